@@ -1,0 +1,28 @@
+#pragma once
+// Small text helpers shared by every subsystem. Texts are UTF-8 std::string;
+// the Windows side converts at its boundary with the helpers below.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+std::string trimSpace(std::string_view s);
+std::string toLowerASCII(std::string_view s);
+bool equalFoldASCII(std::string_view a, std::string_view b);
+bool startsWith(std::string_view s, std::string_view prefix);
+bool endsWith(std::string_view s, std::string_view suffix);
+bool containsFold(std::string_view haystack, std::string_view needle);
+std::vector<std::string> splitFields(std::string_view s);  // split on runs of white space
+std::string join(const std::vector<std::string>& parts, std::string_view sep);
+// Joins items as a sentence: "a", "a e b", "a, b e c".
+std::string joinSentence(const std::vector<std::string>& parts);
+// Number of Unicode code points in a UTF-8 text (invalid bytes count as one each).
+size_t utf8Length(std::string_view s);
+// Replaces invalid UTF-8 sequences by U+FFFD so that every text is valid UTF-8.
+std::string validUTF8(std::string_view s);
+
+std::wstring widen(std::string_view utf8);      // UTF-8 -> UTF-16 (wchar_t on Windows)
+std::string narrow(std::wstring_view wide);     // UTF-16/32 -> UTF-8
+
+}  // namespace qv

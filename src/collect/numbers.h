@@ -1,0 +1,23 @@
+#pragma once
+// Number helpers every producer of the report uses, so values stay finite and
+// are rounded and sized the same way everywhere.
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct ByteUnits {
+    const char* names[5];
+};
+inline constexpr ByteUnits kUnits1024{{"B", "KiB", "MiB", "GiB", "TiB"}};
+inline constexpr ByteUnits kUnits1000{{"B", "kB", "MB", "GB", "TB"}};
+
+// One decimal, halves away from zero; not-a-number and infinities give 0.
+double round1(double x);
+// Mean of the finite values, rounded by round1; 0 when none is finite.
+double average(const std::vector<double>& values);
+std::vector<double> cleanFloats(const std::vector<double>& values);
+// "1.5 KiB", "1 GiB", "500.1 GB": whole values without decimals.
+std::string humanBytes(const ByteUnits& units, double value, double base);
+
+}  // namespace qv
