@@ -1,0 +1,32 @@
+#pragma once
+// The sources a collector may read, handed to the collectors when they are
+// made. The real platform answers for the system the program was built for;
+// on a system without WMI, registry or firmware tables those sources fail
+// every call with "não disponível neste sistema".
+#include "platform/firmware.h"
+#include "platform/registry.h"
+#include "platform/sysinfo.h"
+#include "platform/wmi.h"
+
+namespace qv {
+
+struct Platform {
+    SysInfoSource& sysinfo;
+    WmiSource& wmi;
+    RegistrySource& registry;
+    FirmwareSource& firmware;
+};
+
+// One instance for the whole program, made on first use.
+Platform& realPlatform();
+
+// Fakes bundled for tests: fill the members, pass platform to the collectors.
+struct FakePlatform {
+    FakeSysInfo sysinfo;
+    FakeWmi wmi;
+    FakeRegistry registry;
+    FakeFirmware firmware;
+    Platform platform{sysinfo, wmi, registry, firmware};
+};
+
+}  // namespace qv

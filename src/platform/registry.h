@@ -1,0 +1,83 @@
+#pragma once
+// Read-only access to the Windows registry. Paths are key paths below a root,
+// written with backslashes ("SOFTWARE\\Microsoft\\Cryptography"); names and
+// paths are matched without regard to case, as the registry does.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "base/error.h"
+
+namespace qv {
+
+enum class RegRoot { LocalMachine, CurrentUser, Users };
+
+enum class RegType { None, String, ExpandString, Binary, Dword, Qword, MultiString, Other };
+
+// One stored value. String and ExpandString fill text (expand strings are not
+// expanded); Dword and Qword fill number; MultiString fills texts; Binary and
+// Other fill bytes.
+struct RegValue {
+    RegType type = RegType::None;
+    std::string text;
+    std::uint64_t number = 0;
+    std::vector<std::string> texts;
+    std::vector<std::uint8_t> bytes;
+
+    static RegValue ofString(std::string s) { RegValue v; v.type = RegType::String; v.text = std::move(s); return v; }
+    static RegValue ofDword(std::uint32_t n) { RegValue v; v.type = RegType::Dword; v.number = n; return v; }
+    static RegValue ofQword(std::uint64_t n) { RegValue v; v.type = RegType::Qword; v.number = n; return v; }
+    static RegValue ofBinary(std::vector<std::uint8_t> b) { RegValue v; v.type = RegType::Binary; v.bytes = std::move(b); return v; }
+    static RegValue ofStrings(std::vector<std::string> s) { RegValue v; v.type = RegType::MultiString; v.texts = std::move(s); return v; }
+};
+
+class RegistrySource {
+public:
+    virtual ~RegistrySource() = default;
+    // No error when the key exists and can be opened for reading.
+    virtual Error openKey(RegRoot root, std::string_view path) = 0;
+    virtual Result<RegValue> value(RegRoot root, std::string_view path, std::string_view name) = 0;
+    // Names of the direct subkeys / values, in the registry's order.
+    virtual Result<std::vector<std::string>> subkeys(RegRoot root, std::string_view path) = 0;
+    virtual Result<std::vector<std::string>> valueNames(RegRoot root, std::string_view path) = 0;
+};
+
+// Typed reads. A value of another type is an error ("tipo de valor inesperado").
+Result<std::string> regString(RegistrySource& reg, RegRoot root, std::string_view path, std::string_view name);
+// A DWORD or a QWORD.
+Result<std::uint64_t> regInteger(RegistrySource& reg, RegRoot root, std::string_view path, std::string_view name);
+Result<std::vector<std::uint8_t>> regBinary(RegistrySource& reg, RegRoot root, std::string_view path,
+                                            std::string_view name);
+Result<std::vector<std::string>> regStrings(RegistrySource& reg, RegRoot root, std::string_view path,
+                                            std::string_view name);
+
+// A registry held in memory, for tests. Setting a value creates its key and
+// every parent key; addKey creates an empty key.
+class FakeRegistry : public RegistrySource {
+public:
+    void addKey(RegRoot root, std::string_view path);
+    void set(RegRoot root, std::string_view path, std::string_view name, RegValue value);
+    // Makes opening this key fail with the given text (e.g. access denied).
+    void deny(RegRoot root, std::string_view path, std::string errorText);
+
+    Error openKey(RegRoot root, std::string_view path) override;
+    Result<RegValue> value(RegRoot root, std::string_view path, std::string_view name) override;
+    Result<std::vector<std::string>> subkeys(RegRoot root, std::string_view path) override;
+    Result<std::vector<std::string>> valueNames(RegRoot root, std::string_view path) override;
+
+private:
+    struct Key {
+        std::string name;  // as first written, for listings
+        std::vector<std::string> subkeys;
+        std::vector<std::pair<std::string, RegValue>> values;
+        std::string denied;  // non-empty: opening fails with this text
+    };
+    Key* find(RegRoot root, std::string_view path);
+    Key& make(RegRoot root, std::string_view path);
+    std::map<std::pair<RegRoot, std::string>, Key> keys_;  // by lower-case path
+};
+
+}  // namespace qv
