@@ -1,0 +1,70 @@
+#!/bin/sh
+# Command-line behaviour of the real program, end to end.
+# usage: cli_test.sh RUNNER EXE CASE
+# RUNNER starts a Windows program (the Wine wrapper of the build); each case
+# runs in an empty temporary folder, which must stay empty.
+set -eu
+
+runner=$1 exe=$2 case=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() {
+    echo "FAIL ($case): $*" >&2
+    echo "--- stdout:" >&2; cat "$work/.out" >&2 || true
+    echo "--- stderr:" >&2; cat "$work/.err" >&2 || true
+    exit 1
+}
+
+# run ARGS...: runs the program, leaving its exit code in $code and its
+# output in .out and .err (with the CR of CRLF line ends dropped).
+run() {
+    code=0
+    "$runner" "$exe" "$@" >.out.raw 2>.err.raw </dev/null || code=$?
+    tr -d '\r' <.out.raw >.out
+    tr -d '\r' <.err.raw >.err
+    rm -f .out.raw .err.raw
+}
+
+expect_code() {
+    [ "$code" -eq "$1" ] || fail "exit code $code, want $1"
+}
+
+expect_no_files() {
+    left=$(ls -A | grep -v -x -e .out -e .err || true)
+    [ -z "$left" ] || fail "files left in the working folder: $left"
+}
+
+case $case in
+version)
+    for args in "-version" "--version" "-version -pastas -o x.html" "-version=true"; do
+        # shellcheck disable=SC2086 # word splitting of args is wanted
+        run $args
+        expect_code 0
+        [ "$(cat .out)" = "quorvex 0.5.1" ] || fail "$args: stdout is not exactly 'quorvex 0.5.1'"
+        [ "$(wc -l <.out)" -eq 1 ] || fail "$args: want one line on stdout"
+        [ ! -s .err ] || fail "$args: stderr is not empty"
+        expect_no_files
+    done
+    ;;
+unknown-option)
+    for args in "-nao-existe" "-timeout abc"; do
+        # shellcheck disable=SC2086
+        run $args
+        expect_code 2
+        [ -s .err ] || fail "$args: the parser's error should be on stderr"
+        expect_no_files
+    done
+    ;;
+render-missing)
+    run -render nao-existe.json -no-open
+    expect_code 1
+    grep -q '^erro: ' .err || fail "no line starting with 'erro: ' on stderr"
+    expect_no_files
+    ;;
+*)
+    echo "unknown case $case" >&2
+    exit 2
+    ;;
+esac
