@@ -1,5 +1,16 @@
-# Cross build for 64-bit Windows with Debian's MinGW-w64 (posix thread model,
-# which std::thread and std::mutex need).
+# Build for 64-bit Windows with MinGW-w64 (posix thread model, which
+# std::thread and std::mutex need).
+
+if(CMAKE_HOST_WIN32)
+  # On Windows itself (MSYS2's MinGW-w64 environment) the usual compiler
+  # names already build for Windows: no cross compiling.
+  set(CMAKE_C_COMPILER gcc)
+  set(CMAKE_CXX_COMPILER g++)
+  set(CMAKE_RC_COMPILER windres)
+  return()
+endif()
+
+# Cross build from Debian.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
