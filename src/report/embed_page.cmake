@@ -1,0 +1,102 @@
+# Assembles the report page from its sources and turns it into a C++ source,
+# so that the program carries the page and needs no file beside it.
+#
+#   cmake -DWEB_DIR=<src/report/web> -DOUT_HTML=<template.html> -DOUT_CPP=<page_data.cpp> -P embed_page.cmake
+#
+# page.html may hold directives, each resolved relative to WEB_DIR:
+#   <!--#include FILE-->  the file's text
+#   <!--#datauri FILE-->  an SVG file as a data: address (for the favicon)
+cmake_minimum_required(VERSION 3.25)
+
+function(svg_body path out)
+  file(READ "${path}" svg)
+  string(REGEX REPLACE "<\\?xml[^>]*\\?>" "" svg "${svg}")
+  string(STRIP "${svg}" svg)
+  set(${out} "${svg}" PARENT_SCOPE)
+endfunction()
+
+function(data_uri path out)
+  svg_body("${path}" svg)
+  string(REGEX REPLACE "[\r\n\t ]+" " " svg "${svg}")
+  string(REPLACE "%" "%25" svg "${svg}")
+  string(REPLACE "#" "%23" svg "${svg}")
+  string(REPLACE "\"" "%22" svg "${svg}")
+  string(REPLACE "<" "%3C" svg "${svg}")
+  string(REPLACE ">" "%3E" svg "${svg}")
+  set(${out} "data:image/svg+xml,${svg}" PARENT_SCOPE)
+endfunction()
+
+function(expand text out)
+  set(result "")
+  while(TRUE)
+    string(FIND "${text}" "<!--#" pos)
+    if(pos EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${text}" 0 ${pos} head)
+    string(APPEND result "${head}")
+    string(SUBSTRING "${text}" ${pos} -1 text)
+    string(FIND "${text}" "-->" end)
+    if(end EQUAL -1)
+      message(FATAL_ERROR "page.html: unterminated directive")
+    endif()
+    math(EXPR len "${end} - 5")
+    string(SUBSTRING "${text}" 5 ${len} directive)
+    math(EXPR after "${end} + 3")
+    string(SUBSTRING "${text}" ${after} -1 text)
+    string(STRIP "${directive}" directive)
+    if(directive MATCHES "^include (.+)$")
+      set(file "${WEB_DIR}/${CMAKE_MATCH_1}")
+      if(file MATCHES "\\.svg$")
+        svg_body("${file}" body)
+      else()
+        file(READ "${file}" body)
+      endif()
+      string(APPEND result "${body}")
+    elseif(directive MATCHES "^datauri (.+)$")
+      data_uri("${WEB_DIR}/${CMAKE_MATCH_1}" uri)
+      string(APPEND result "${uri}")
+    else()
+      message(FATAL_ERROR "page.html: unknown directive '${directive}'")
+    endif()
+  endwhile()
+  string(APPEND result "${text}")
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+file(READ "${WEB_DIR}/page.html" page)
+expand("${page}" page)
+
+# The program substitutes exactly these five insertion points; anything else in
+# double braces would be refused at program start, so refuse it here first.
+string(REGEX MATCHALL "{{" opens "${page}")
+string(REGEX MATCHALL "{{[.A-Za-z]*}}" points "${page}")
+list(LENGTH opens nopen)
+set(expected "{{.Title}};{{.Hostname}};{{.GeneratedAt}};{{.Version}};{{.JSON}}")
+if(NOT nopen EQUAL 5 OR NOT "${points}" STREQUAL "${expected}")
+  message(FATAL_ERROR "page: insertion points are '${points}' (${nopen} openings), expected '${expected}'")
+endif()
+
+file(WRITE "${OUT_HTML}" "${page}")
+
+file(READ "${OUT_HTML}" hex HEX)
+string(LENGTH "${hex}" nhex)
+math(EXPR nbytes "${nhex} / 2")
+string(REGEX REPLACE "(................................................................)" "\\1\n" hex "${hex}")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," hex "${hex}")
+file(WRITE "${OUT_CPP}" "// Generated from src/report/web by embed_page.cmake; do not edit.
+#include \"report/render.h\"
+
+namespace qv {
+namespace {
+const unsigned char kPage[${nbytes}] = {
+${hex}
+};
+}  // namespace
+
+std::string_view embeddedTemplate() {
+    return std::string_view(reinterpret_cast<const char*>(kPage), sizeof kPage);
+}
+
+}  // namespace qv
+")

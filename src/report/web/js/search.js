@@ -1,0 +1,136 @@
+// ---- Search -------------------------------------------------------------------
+// The index is built once from the drawn page. Each entry keeps its row, its
+// cells with their plain and normalised texts, its card and its section, so a
+// keystroke only compares texts and touches the rows whose state changes.
+
+const SEP = ' \u0001 ';  // between cells, so that a term never spans two of them
+const search = { entries: [], cards: [], sections: [], lastQ: '', timer: 0 };
+
+function buildSearchIndex(content, navLinks) {
+  const entries = [], cards = [], sections = [];
+  for (const secEl of content.querySelectorAll('section.sec')) {
+    const sec = { el: secEl, id: secEl.dataset.sec, link: navLinks.get(secEl.dataset.sec), entries: [] };
+    sections.push(sec);
+    const cardOf = new Map();
+    for (const cardEl of secEl.querySelectorAll('.card')) {
+      const card = { el: cardEl, entries: [] };
+      cards.push(card);
+      cardOf.set(cardEl, card);
+    }
+    for (const rowEl of secEl.querySelectorAll('[data-sr]')) {
+      const cellEls = rowEl.hasAttribute('data-sc') ? [rowEl] : rowEl.querySelectorAll('[data-sc]');
+      const cells = [];
+      for (const el of cellEls) { const t = el.textContent; cells.push({ el, text: t, n: norm(t), marked: false }); }
+      const e = { row: rowEl, cells, text: norm(cells.map(c => c.text).join(SEP)) };
+      entries.push(e);
+      sec.entries.push(e);
+      const card = cardOf.get(rowEl.closest('.card'));
+      if (card) card.entries.push(e);
+    }
+  }
+  search.entries = entries;
+  search.cards = cards;
+  search.sections = sections;
+}
+
+// The text as nodes with every occurrence of the terms inside <mark>. Each
+// displayed character stands for the first character of its normalised form,
+// so the marks fall on the displayed (accented, upper-case) characters.
+function highlight(text, terms) {
+  const chars = Array.from(str(text));
+  let folded = '';
+  const at = [];  // folded offset -> character index
+  for (let i = 0; i < chars.length; i++) {
+    const f = norm(chars[i]);
+    const first = f === '' ? '\0' : String.fromCodePoint(f.codePointAt(0));
+    for (let k = 0; k < first.length; k++) at.push(i);
+    folded += first;
+  }
+  at.push(chars.length);
+  const marked = new Uint8Array(chars.length);
+  for (const t of terms) {
+    if (!t) continue;
+    let from = 0, pos;
+    while ((pos = folded.indexOf(t, from)) !== -1) {
+      for (let i = at[pos]; i < at[pos + t.length]; i++) marked[i] = 1;
+      from = pos + t.length;
+    }
+  }
+  const frag = document.createDocumentFragment();
+  let i = 0;
+  while (i < chars.length) {
+    let j = i;
+    while (j < chars.length && marked[j] === marked[i]) j++;
+    const piece = chars.slice(i, j).join('');
+    frag.append(marked[i] ? h('mark', null, piece) : document.createTextNode(piece));
+    i = j;
+  }
+  return frag;
+}
+
+function runSearch() {
+  const input = document.getElementById('search');
+  const q = norm(input.value.trim());
+  if (q === search.lastQ) return;
+  search.lastQ = q;
+  const terms = q.split(/\s+/).filter(Boolean);
+  const on = terms.length > 0;
+
+  let total = 0;
+  for (const sec of search.sections) {
+    let count = 0;
+    for (const e of sec.entries) {
+      const hit = on && terms.every(t => e.text.includes(t));
+      const show = !on || hit;
+      if (e.row.hidden === show) e.row.hidden = !show;
+      if (hit) count++;
+      if (!show) continue;
+      for (const c of e.cells) {
+        if (hit && terms.some(t => c.n.includes(t))) {
+          c.el.replaceChildren(highlight(c.text, terms));
+          c.marked = true;
+        } else if (c.marked) {
+          c.el.replaceChildren(c.text);
+          c.marked = false;
+        }
+      }
+    }
+    total += count;
+    const hideSec = on && count === 0;
+    sec.el.hidden = hideSec;
+    if (sec.link) {
+      sec.link.classList.toggle('dim', hideSec);
+      sec.link.querySelector('.cnt').textContent = on ? String(count) : '';
+    }
+  }
+  for (const card of search.cards) {
+    card.el.hidden = on && !card.entries.some(e => !e.row.hidden);
+  }
+  document.getElementById('empty').hidden = !on || total > 0;
+  document.getElementById('search-status').textContent = on ? total + ' campo(s) encontrado(s)' : '';
+}
+
+function installSearch() {
+  const input = document.getElementById('search');
+  input.addEventListener('input', () => {
+    clearTimeout(search.timer);
+    search.timer = setTimeout(runSearch, 60);
+  });
+  input.addEventListener('keydown', ev => {
+    if (ev.key !== 'Escape') return;
+    ev.preventDefault();
+    clearTimeout(search.timer);
+    input.value = '';
+    runSearch();
+    input.blur();
+  });
+  document.addEventListener('keydown', ev => {
+    if (ev.key !== '/' || ev.ctrlKey || ev.metaKey || ev.altKey) return;
+    const t = ev.target;
+    // Typing a slash into another field (a note, a file name) stays typing.
+    if (t === input || (t && (t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName)))) return;
+    ev.preventDefault();
+    input.focus();
+    input.select();
+  });
+}
