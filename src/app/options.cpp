@@ -1,0 +1,213 @@
+#include "app/options.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "base/format.h"
+
+namespace qv {
+
+namespace {
+
+enum class Kind { Text, Switch, Time };
+
+struct OptionSpec {
+    const char* name;
+    Kind kind;
+    const char* help;
+    std::string Options::*text = nullptr;
+    bool Options::*flag = nullptr;
+    Duration Options::*time = nullptr;
+};
+
+const std::vector<OptionSpec>& declared() {
+    static const std::vector<OptionSpec> specs = {
+        {"o", Kind::Text, "arquivo HTML de saída (padrão: relatorio-HOST-DATA.html na pasta do programa)", &Options::Output},
+        {"json", Kind::Text, "também grava os dados brutos em JSON neste caminho", &Options::JSON},
+        {"no-open", Kind::Switch, "não abre o relatório no navegador ao terminar", nullptr, &Options::NoOpen},
+        {"render", Kind::Text, "(desenvolvimento) gera o HTML a partir de um JSON salvo com -json, sem coletar nada", &Options::Render},
+        {"timeout", Kind::Time, "tempo máximo total de coleta", nullptr, nullptr, &Options::Timeout},
+        {"v", Kind::Switch, "mostra diagnóstico de cada coletor", nullptr, &Options::Verbose},
+        {"pastas", Kind::Switch, "também analisa as pastas que mais ocupam espaço, sem perguntar", nullptr, &Options::Folders},
+        {"usado", Kind::Switch, "avaliação para compra: teste de temperatura e relatório aberto na seção de compra, sem perguntar", nullptr, &Options::Used},
+        {"temperatura", Kind::Switch, "também faz o teste de temperatura (1 minuto com o processador em carga)", nullptr, &Options::Stress},
+        {"temperatura-tempo", Kind::Time, "duração da carga no teste de temperatura", nullptr, nullptr, &Options::StressDuration},
+        {"sem-pastas", Kind::Switch, "não analisa as pastas e não pergunta", nullptr, &Options::NoFolders},
+        {"pastas-tempo", Kind::Time, "tempo máximo da análise de pastas", nullptr, nullptr, &Options::FoldersLimit},
+        {"version", Kind::Switch, "mostra a versão e sai", nullptr, &Options::Version},
+    };
+    return specs;
+}
+
+const OptionSpec* find(std::string_view name) {
+    for (const OptionSpec& s : declared())
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+Result<bool> parseBool(std::string_view v) {
+    for (const char* t : {"1", "t", "T", "true", "TRUE", "True"})
+        if (v == t) return true;
+    for (const char* f : {"0", "f", "F", "false", "FALSE", "False"})
+        if (v == f) return false;
+    return Error("use true ou false");
+}
+
+// Assigns value to the option; the error says why the value does not fit.
+Error assign(Options& o, const OptionSpec& spec, const std::string& value) {
+    switch (spec.kind) {
+        case Kind::Text:
+            o.*spec.text = value;
+            return {};
+        case Kind::Switch: {
+            auto b = parseBool(value);
+            if (!b.ok()) return b.error();
+            o.*spec.flag = *b;
+            return {};
+        }
+        case Kind::Time: {
+            auto d = parseDuration(value);
+            if (!d.ok()) return d.error();
+            o.*spec.time = *d;
+            return {};
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
+    ParsedCommandLine result;
+    auto invalid = [&](std::string message) {
+        result.outcome = ParsedCommandLine::Outcome::Invalid;
+        result.message = std::move(message);
+        return result;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg[0] != '-') break;  // first non-option ends the options
+        size_t dashes = arg[1] == '-' ? 2 : 1;
+        if (dashes == 2 && arg.size() == 2) break;   // "--" ends them too
+        std::string name = arg.substr(dashes);
+        if (name.empty() || name[0] == '-' || name[0] == '=')
+            return invalid(qv::sprintf("sintaxe de opção inválida: %s", arg.c_str()));
+        std::string value;
+        bool hasValue = false;
+        if (size_t eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+            hasValue = true;
+        }
+        const OptionSpec* spec = find(name);
+        if (!spec) {
+            if (name == "h" || name == "help") {
+                result.outcome = ParsedCommandLine::Outcome::Help;
+                return result;
+            }
+            return invalid(qv::sprintf("opção não reconhecida: -%s", name.c_str()));
+        }
+        if (spec->kind == Kind::Switch && !hasValue) {
+            result.options.*spec->flag = true;
+            continue;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) return invalid(qv::sprintf("a opção -%s precisa de um valor", name.c_str()));
+            value = args[++i];
+        }
+        if (Error err = assign(result.options, *spec, value))
+            return invalid(qv::sprintf("valor inválido \"%s\" para a opção -%s: %s", value.c_str(), name.c_str(),
+                                       err.message().c_str()));
+    }
+    return result;
+}
+
+std::string optionList() {
+    std::vector<const OptionSpec*> sorted;
+    for (const OptionSpec& s : declared()) sorted.push_back(&s);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const OptionSpec* a, const OptionSpec* b) { return std::string_view(a->name) < b->name; });
+    const Options defaults;
+    std::string out = "Uso: quorvex [opções]\n";
+    for (const OptionSpec* s : sorted) {
+        out += "  -";
+        out += s->name;
+        if (s->kind == Kind::Text) out += " texto";
+        if (s->kind == Kind::Time) out += " duração";
+        out += "\n    \t";
+        out += s->help;
+        if (s->kind == Kind::Time) out += " (padrão " + formatDuration(defaults.*s->time) + ")";
+        out += "\n";
+    }
+    return out;
+}
+
+Result<Duration> parseDuration(std::string_view text) {
+    const std::string original(text);
+    auto bad = [&] { return Error(qv::sprintf("duração inválida \"%s\" (exemplos: 90s, 2m, 1m30s)", original.c_str())); };
+    std::string_view s = text;
+    bool negative = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s == "0") return Duration(0);
+    if (s.empty()) return bad();
+    struct Unit { std::string_view name; double nanos; };
+    static const Unit units[] = {{"ns", 1}, {"us", 1e3}, {"\xC2\xB5s", 1e3}, {"\xCE\xBCs", 1e3},
+                                 {"ms", 1e6}, {"s", 1e9}, {"m", 60e9}, {"h", 3600e9}};
+    long double total = 0;
+    while (!s.empty()) {
+        size_t i = 0;
+        bool digits = false;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; digits = true; }
+        if (i < s.size() && s[i] == '.') {
+            ++i;
+            while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; digits = true; }
+        }
+        if (!digits) return bad();
+        long double number = std::strtold(std::string(s.substr(0, i)).c_str(), nullptr);
+        s.remove_prefix(i);
+        size_t u = 0;
+        while (u < s.size() && s[u] != '.' && (s[u] < '0' || s[u] > '9')) ++u;
+        std::string_view unitName = s.substr(0, u);
+        s.remove_prefix(u);
+        const Unit* unit = nullptr;
+        for (const Unit& candidate : units)
+            if (candidate.name == unitName) unit = &candidate;
+        if (!unit) return bad();
+        total += number * unit->nanos;
+        if (total > static_cast<long double>(std::numeric_limits<std::int64_t>::max())) return bad();
+    }
+    auto nanos = static_cast<std::int64_t>(std::llround(static_cast<double>(total)));
+    return Duration(negative ? -nanos : nanos);
+}
+
+std::string formatDuration(Duration d) {
+    std::int64_t ns = d.count();
+    if (ns == 0) return "0s";
+    std::string sign = ns < 0 ? "-" : "";
+    std::uint64_t u = ns < 0 ? static_cast<std::uint64_t>(-(ns + 1)) + 1 : static_cast<std::uint64_t>(ns);
+    if (u < 1000000000ULL) {
+        // Below a second: the largest unit that keeps a whole or decimal number.
+        const char* unit = "ns";
+        double v = static_cast<double>(u);
+        if (u >= 1000000) { v /= 1e6; unit = "ms"; }
+        else if (u >= 1000) { v /= 1e3; unit = "µs"; }
+        std::string num = qv::sprintf("%.9g", v);
+        return sign + num + unit;
+    }
+    std::uint64_t hours = u / 3600000000000ULL;
+    u %= 3600000000000ULL;
+    std::uint64_t minutes = u / 60000000000ULL;
+    u %= 60000000000ULL;
+    std::string seconds = qv::sprintf("%.9g", static_cast<double>(u) / 1e9);
+    std::string out = sign;
+    if (hours) out += std::to_string(hours) + "h";
+    if (hours || minutes) out += std::to_string(minutes) + "m";
+    return out + seconds + "s";
+}
+
+}  // namespace qv

@@ -1,0 +1,86 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using Outcome = ParsedCommandLine::Outcome;
+
+TEST(CommandLine, AcceptsEveryWrittenForm) {
+    auto p = parseCommandLine({"--o", "a.html", "-json=r.json", "-no-open", "-v=false", "-pastas=true", "-timeout",
+                               "1m30s", "--temperatura-tempo=500ms", "-usado", "-sem-pastas=1", "rest", "-version"});
+    ASSERT_EQ(p.outcome, Outcome::Run) << p.message;
+    const Options& o = p.options;
+    EXPECT_EQ(o.Output, "a.html");
+    EXPECT_EQ(o.JSON, "r.json");
+    EXPECT_TRUE(o.NoOpen);
+    EXPECT_FALSE(o.Verbose);
+    EXPECT_TRUE(o.Folders);
+    EXPECT_EQ(o.Timeout, 90s);
+    EXPECT_EQ(o.StressDuration, 500ms);
+    EXPECT_TRUE(o.Used);
+    EXPECT_TRUE(o.NoFolders);
+    EXPECT_FALSE(o.Version);  // after the first non-option nothing is read
+    EXPECT_EQ(o.FoldersLimit, 900s);
+}
+
+TEST(CommandLine, HelpAndMistakes) {
+    EXPECT_EQ(parseCommandLine({"-h"}).outcome, Outcome::Help);
+    EXPECT_EQ(parseCommandLine({"--help"}).outcome, Outcome::Help);
+    struct Case { std::vector<std::string> args; const char* says; };
+    const Case cases[] = {
+        {{"-nada"}, "-nada"},
+        {{"-timeout", "abc"}, "\"abc\""},
+        {{"-timeout=10"}, "-timeout"},
+        {{"-no-open=talvez"}, "-no-open"},
+        {{"-o"}, "-o"},
+        {{"---x"}, "---x"},
+        {{"-=x"}, "-=x"},
+    };
+    for (const Case& c : cases) {
+        auto p = parseCommandLine(c.args);
+        EXPECT_EQ(p.outcome, Outcome::Invalid) << c.args[0];
+        EXPECT_NE(p.message.find(c.says), std::string::npos) << p.message;
+    }
+    // A value may itself start with a dash; "--" and "-" end the options.
+    EXPECT_EQ(parseCommandLine({"-o", "-v"}).options.Output, "-v");
+    EXPECT_FALSE(parseCommandLine({"--", "-v"}).options.Verbose);
+    EXPECT_FALSE(parseCommandLine({"-", "-v"}).options.Verbose);
+}
+
+TEST(CommandLine, OptionListIsSortedByName) {
+    std::string list = optionList();
+    const char* order[] = {"-json ", "-no-open", "-o ", "-pastas\n", "-pastas-tempo", "-render", "-sem-pastas",
+                           "-temperatura\n", "-temperatura-tempo", "-timeout", "-usado", "-v\n", "-version"};
+    size_t last = 0;
+    for (const char* name : order) {
+        size_t at = list.find(std::string("  ") + name);
+        ASSERT_NE(at, std::string::npos) << name;
+        EXPECT_GT(at, last) << name;
+        last = at;
+    }
+    EXPECT_NE(list.find("tempo máximo total de coleta (padrão 1m0s)"), std::string::npos);
+    EXPECT_NE(list.find("(padrão 15m0s)"), std::string::npos);
+}
+
+TEST(Durations, ParseLikeTheUsualNotation) {
+    struct Case { const char* text; Duration want; };
+    const Case good[] = {{"90s", 90s}, {"2m", 2min}, {"1m30s", 90s}, {"500ms", 500ms}, {"1.5h", 90min},
+                         {"0", 0s}, {"10us", 10us}, {"10µs", 10us}, {"3ns", 3ns}, {"-1s", -1s}, {".5s", 500ms}};
+    for (const Case& c : good) {
+        auto d = parseDuration(c.text);
+        ASSERT_TRUE(d.ok()) << c.text;
+        EXPECT_EQ(*d, c.want) << c.text;
+    }
+    for (const char* bad : {"", "10", "s", "1x", "1.s5", "--1s", "9999999999h", "."})
+        EXPECT_FALSE(parseDuration(bad).ok()) << bad;
+    EXPECT_EQ(formatDuration(60s), "1m0s");
+    EXPECT_EQ(formatDuration(1500ms), "1.5s");
+    EXPECT_EQ(formatDuration(3607s), "1h0m7s");
+    EXPECT_EQ(formatDuration(0s), "0s");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,99 @@
+#include "collect/collector.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "model/json.h"
+
+namespace qv {
+namespace {
+
+class ScriptedCollector : public Collector {
+public:
+    ScriptedCollector(std::string name, std::function<Error(const Context&, Report&)> body)
+        : name_(std::move(name)), body_(std::move(body)) {}
+    std::string Name() const override { return name_; }
+    Error Collect(const Context& ctx, Report& r) override { return body_(ctx, r); }
+
+private:
+    std::string name_;
+    std::function<Error(const Context&, Report&)> body_;
+};
+
+CollectorList collectors(std::vector<std::pair<std::string, std::function<Error(const Context&, Report&)>>> specs) {
+    CollectorList list;
+    for (auto& [name, body] : specs) list.push_back(std::make_unique<ScriptedCollector>(name, body));
+    return list;
+}
+
+Error ok(const Context&, Report&) { return {}; }
+
+TEST(CollectAll, ErrorsAndFaultsBecomeDiagnosticsAndNotesAndTheRunGoesOn) {
+    bool lastRan = false;
+    auto list = collectors({
+        {"sistema", [](const Context&, Report& r) { r.System.Hostname = "PC"; return Error(); }},
+        {"placa-mae", [](const Context&, Report&) { return Error("x"); }},
+        {"gpu", [](const Context&, Report& r) -> Error {
+             r.GPU.Status = "parcial";
+             throw std::out_of_range("índice fora do intervalo");
+         }},
+        {"bateria", [&](const Context&, Report&) { lastRan = true; return Error(); }},
+    });
+    Report r = CollectAll(Context::background(), "quorvex", "0.5.1", list);
+    ASSERT_EQ(r.Diagnostics.size(), 4u);
+    EXPECT_EQ(r.Diagnostics[0].Collector, "sistema");
+    EXPECT_EQ(r.Diagnostics[0].Error, "");
+    EXPECT_EQ(r.Diagnostics[1].Error, "x");
+    EXPECT_EQ(r.Diagnostics[2].Error, "falha interna do coletor: índice fora do intervalo");
+    EXPECT_TRUE(lastRan);
+    EXPECT_EQ(r.GPU.Status, "parcial");  // what it wrote before the fault stays
+    ASSERT_GE(r.Notes.size(), 2u);
+    EXPECT_EQ(r.Notes[0], "placa-mae: x");
+    EXPECT_EQ(r.Notes[1], "gpu: falha interna do coletor: índice fora do intervalo");
+    EXPECT_EQ(r.System.Hostname, "PC");
+    EXPECT_FALSE(r.Summary.Hostname.empty());  // the analysis ran
+}
+
+TEST(CollectAll, ADeadlinePassedDuringACollectorStopsTheRest) {
+    auto list = collectors({
+        {"a", ok},
+        {"b", [](const Context&, Report&) { return Error("falhou"); }},
+        {"c", [](const Context&, Report&) {
+             std::this_thread::sleep_for(std::chrono::milliseconds(60));
+             return Error();
+         }},
+        {"d", [](const Context&, Report& r) { r.Memory.ModulesStatus = ""; return Error(); }},
+    });
+    Report r = CollectAll(Context::withTimeout(std::chrono::milliseconds(30)), "quorvex", "0.5.1", list);
+    ASSERT_EQ(r.Diagnostics.size(), 3u);
+    EXPECT_GE(r.Diagnostics[2].DurationMs, 50);
+    ASSERT_EQ(r.Notes.size(), 2u);
+    EXPECT_EQ(r.Notes[1], "coleta interrompida: context deadline exceeded");
+    EXPECT_EQ(r.Memory.ModulesStatus, kNotCollected);
+    EXPECT_FALSE(r.Windows11.Verdict.empty());
+}
+
+TEST(CollectAll, EmptyListStillAnalyses) {
+    Report r = CollectAll(Context::background(), "quorvex", "0.5.1", {});
+    EXPECT_TRUE(r.Diagnostics.empty());
+    EXPECT_TRUE(r.Notes.empty());
+    EXPECT_FALSE(r.Notes.isNull());
+    EXPECT_FALSE(r.Windows11.Verdict.empty());
+}
+
+TEST(Analyze, SecondPassChangesNothing) {
+    Report r = CollectAll(Context::background(), "quorvex", "0.5.1", {});
+    r.CPU.Model = "Intel(R) Core(TM) i5-8400 CPU @ 2.80GHz";
+    r.Memory.TotalBytes = 8ULL << 30;
+    Analyze(r);
+    std::string once = toJSON(r, false).value();
+    Analyze(r);
+    EXPECT_EQ(toJSON(r, false).value(), once);
+}
+
+}  // namespace
+}  // namespace qv
