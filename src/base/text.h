@@ -9,6 +9,7 @@ namespace qv {
 
 std::string trimSpace(std::string_view s);
 std::string toLowerASCII(std::string_view s);
+std::string toUpperASCII(std::string_view s);
 bool equalFoldASCII(std::string_view a, std::string_view b);
 bool startsWith(std::string_view s, std::string_view prefix);
 bool endsWith(std::string_view s, std::string_view suffix);
