@@ -1,0 +1,92 @@
+// Shared by the browser tests: pages are written by the program itself
+// (quorvex -render), then opened from disk in headless Chromium.
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const DATA = path.resolve(here, '../data/report');
+const BIN = process.env.QUORVEX_NATIVE_BIN;
+if (!BIN) throw new Error('QUORVEX_NATIVE_BIN must name the native quorvex program');
+const CHROMIUM = process.env.QUORVEX_CHROMIUM || '/usr/bin/chromium';
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvex-web-'));
+process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
+export const workDir = work;
+
+export function fixture(name) {
+  return JSON.parse(fs.readFileSync(path.join(DATA, name), 'utf8'));
+}
+
+let serial = 0;
+// Writes the report as JSON and has the program render it; returns the page's path.
+export function render(report, name = 'r') {
+  const base = path.join(work, `${name}-${++serial}`);
+  fs.writeFileSync(base + '.json', typeof report === 'string' ? report : JSON.stringify(report));
+  execFileSync(BIN, ['-render', base + '.json', '-o', base + '.html', '-no-open'], { stdio: 'pipe' });
+  return base + '.html';
+}
+
+// A copy of a program-written page whose data element holds other JSON text,
+// for data the program itself would never write (older or partial reports).
+export function withData(htmlFile, jsonText, name = 'd') {
+  const html = fs.readFileSync(htmlFile, 'utf8');
+  const open = '<script id="report-data" type="application/json">';
+  const a = html.indexOf(open) + open.length;
+  const b = html.indexOf('</script>', a);
+  const out = path.join(work, `${name}-${++serial}.html`);
+  fs.writeFileSync(out, html.slice(0, a) + jsonText + html.slice(b));
+  return out;
+}
+
+export async function launch() {
+  const profile = fs.mkdtempSync(path.join(work, 'profile-'));
+  const ctx = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    acceptDownloads: true,
+    viewport: { width: 1280, height: 900 },
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  return ctx;
+}
+
+// Opens a page file and records what a test checks afterwards: uncaught
+// errors, console errors, dialogs and every request the page made.
+export async function open(ctx, file, { init, initArg, hash = '' } = {}) {
+  const page = await ctx.newPage();
+  const log = { errors: [], dialogs: [], requests: [] };
+  page.on('pageerror', e => log.errors.push(String(e.message || e)));
+  page.on('console', m => { if (m.type() === 'error') log.errors.push(m.text()); });
+  page.on('request', r => log.requests.push(r.url()));
+  page.on('dialog', d => { log.dialogs.push({ type: d.type(), message: d.message(), value: d.defaultValue() }); d.dismiss().catch(() => {}); });
+  if (init) await page.addInitScript(init, initArg);
+  const url = pathToFileURL(file).href;
+  await page.goto(url + hash);
+  return { page, log, url };
+}
+
+export const SECTION_ORDER = ['resumo', 'windows11', 'upgrades', 'sistema', 'cpu', 'memoria', 'armazenamento', 'pastas',
+  'placa-mae', 'gpu', 'rede', 'instalados', 'usuarios', 'perifericos', 'compra', 'diagnostico'];
+export const SECTION_TITLES = {
+  resumo: 'Resumo', windows11: 'Windows 11', upgrades: 'Upgrades', sistema: 'Sistema', cpu: 'CPU', memoria: 'Memória RAM',
+  armazenamento: 'Armazenamento', pastas: 'Espaço em disco', 'placa-mae': 'Placa-mãe / BIOS', gpu: 'GPU', rede: 'Rede',
+  instalados: 'Programas instalados', usuarios: 'Usuários', perifericos: 'Periféricos', compra: 'Comprar usado',
+  diagnostico: 'Diagnóstico',
+};
+
+// The report with n installed programs and m notes, for size and speed checks.
+export function largeReport(programs, notes) {
+  const r = fixture('full.json');
+  r.software.programs = Array.from({ length: programs }, (_, i) => ({
+    name: `Programa de teste ${i} ${i % 7 === 0 ? 'Editor de Imagens' : 'Utilitário'}`, version: `${i % 13}.${i % 100}.${i}`,
+    publisher: `Editora Número ${i % 50} Ltda.`, installDate: `2025-${String(1 + (i % 12)).padStart(2, '0')}-${String(1 + (i % 28)).padStart(2, '0')}`,
+    sizeBytes: 1000 * (i + 1) * 977, scope: i % 2 ? 'todos' : 'usuário atual',
+  }));
+  r.notes = Array.from({ length: notes }, (_, i) => `Aviso número ${i}: coletor ${i % 19} demorou mais que o esperado (ação não concluída)`);
+  return r;
+}

@@ -1,0 +1,240 @@
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { launch, open, render, withData, fixture, largeReport, SECTION_ORDER, SECTION_TITLES } from './helpers.mjs';
+
+let ctx, full, def;
+before(async () => {
+  ctx = await launch();
+  full = render(fixture('full.json'), 'full');
+  def = render({}, 'default');
+});
+after(async () => { await ctx.close(); });
+
+const navIds = page => page.$$eval('#nav a', as => as.map(a => a.dataset.sec));
+const navTitles = page => page.$$eval('#nav a .t', ts => ts.map(t => t.textContent));
+const sectionIds = page => page.$$eval('#content > section', ss => ss.map(s => s.id));
+
+test('the written page has its title, host line, footer and every section in order', async () => {
+  const { page, log } = await open(ctx, full);
+  assert.equal(await page.title(), 'Inventário de hardware – PC-SALA');
+  assert.equal(await page.textContent('.brand-host'), 'PC-SALA');
+  assert.match(await page.textContent('.gen'), /^Gerado em \d\d\/\d\d\/\d{4} \d\d:\d\d · quorvex 0\.5\.1$/);
+  assert.deepEqual(await navIds(page), SECTION_ORDER);
+  assert.deepEqual(await navTitles(page), SECTION_ORDER.map(id => SECTION_TITLES[id]));
+  assert.deepEqual(await sectionIds(page), SECTION_ORDER.map(id => 'sec-' + id));
+  assert.deepEqual(await page.$$eval('#nav a', as => as.map(a => a.getAttribute('href'))), SECTION_ORDER.map(id => '#sec-' + id));
+  // Headings of every section but the summary, which has its own.
+  const headings = await page.$$eval('#content > section > h2.sec-h', hs => hs.map(h => h.lastChild.textContent));
+  assert.deepEqual(headings, SECTION_ORDER.filter(id => id !== 'resumo').map(id => SECTION_TITLES[id]));
+  assert.equal(await page.textContent('#sec-resumo h2'), '★Resumo para orçamento');
+  assert.equal(await page.getAttribute('html', 'lang'), 'pt-BR');
+  assert.deepEqual(log.errors, []);
+  await page.close();
+});
+
+test('a purchase run lists "Comprar usado" second and scrolls to it', async () => {
+  const r = fixture('full.json');
+  r.tool.mode = 'usado';
+  const { page, log } = await open(ctx, render(r, 'usado'));
+  const ids = await navIds(page);
+  assert.deepEqual(ids, ['resumo', 'compra', ...SECTION_ORDER.filter(id => id !== 'resumo' && id !== 'compra')]);
+  await page.waitForFunction(() => Math.abs(document.getElementById('sec-compra').getBoundingClientRect().top) < 100);
+  assert.deepEqual(log.errors, []);
+  await page.close();
+});
+
+test('pages open without script errors for default, empty, partial and large reports', async () => {
+  const cases = [
+    ['default report', def],
+    ['data {}', withData(def, '{}')],
+    ['data null', withData(def, 'null')],
+    ['wrong shapes', withData(def, JSON.stringify({ system: null, license: 'x', summary: [], notes: null,
+      diagnostics: [null, { collector: 'x' }], tool: { mode: 'usado' } }))],
+    ['large report', render(largeReport(10000, 2000), 'large')],
+  ];
+  for (const [name, file] of cases) {
+    const { page, log } = await open(ctx, file);
+    assert.deepEqual(log.errors, [], name);
+    assert.equal(await page.locator('#content > section').count(), 16, name);
+    assert.equal(await page.locator('text=erro ao renderizar').count(), 0, name);
+    await page.close();
+  }
+});
+
+test('the summary block shows its cards in order with levels and copy texts', async () => {
+  const { page } = await open(ctx, full);
+  const cards = await page.$$eval('.scard', cs => cs.map(c => ({
+    label: c.querySelector('.scard-label').textContent, value: c.querySelector('.scard-value').textContent,
+    cls: c.className, copy: c.querySelector('button.copy')?.dataset.copy,
+  })));
+  assert.deepEqual(cards.map(c => c.label), ['Processador', 'Memória RAM', 'Armazenamento', 'Placa de vídeo',
+    'Equipamento / placa-mãe', 'Sistema', 'Licença do Windows', 'Roda o Windows 11?', 'Upgrades possíveis',
+    'Programas mais pesados']);
+  assert.equal(cards[1].value, '16 GiB');
+  assert.equal(cards[5].copy, 'Windows 11 Pro 23H2 (build 22631) (PC-SALA · PC-SALA\\joão)');
+  // Licence level "ok" gets no colour; the Windows 11 card is green.
+  assert.doesNotMatch(cards[6].cls, /lvl/);
+  assert.match(cards[7].cls, /lvl ok/);
+  await page.close();
+});
+
+test('the Sistema section shows the system card and the licence card variants', async () => {
+  const base = fixture('full.json');
+  const cases = [
+    ['activated', base.license, ['Licença do Windows', 'Ativado', 'ok']],
+    ['status with firmware key', { ...base.license, status: 'não disponível: sem permissão', detail: 'chave OEM na placa' },
+      ['Licença do Windows', 'chave na placa', 'ok']],
+    ['status without firmware key', { ...base.license, status: 'não coletado nesta versão', firmwareKey: false }, null],
+    ['no status, no state', { ...base.license, status: '', state: '' }, null],
+  ];
+  for (const [name, license, want] of cases) {
+    const { page } = await open(ctx, render({ ...base, license }, 'lic'));
+    const cards = page.locator('#sec-sistema .card');
+    assert.equal(await cards.count(), want ? 2 : 1, name);
+    if (want) {
+      const card = cards.nth(1);
+      assert.equal(await card.locator('h3').evaluate(h => h.firstChild.textContent), want[0], name);
+      assert.equal(await card.locator('.tag').textContent(), want[1], name);
+      assert.match(await card.locator('.tag').getAttribute('class'), new RegExp(want[2]), name);
+    }
+    await page.close();
+  }
+  const { page } = await open(ctx, full);
+  const rows = await page.$$eval('#sec-sistema div.card:nth-of-type(1) tr', trs => trs.map(tr => [tr.cells[0].textContent, tr.cells[1].textContent]));
+  const m = new Map(rows);
+  assert.equal(rows.length, 13);
+  assert.equal(m.get('Sistema operacional'), 'Microsoft Windows 11 Pro 10.0.22631 Build 22631');
+  assert.equal(m.get('Virtualização'), 'nenhuma detectada');
+  assert.equal(m.get('Processos em execução'), '214');
+  assert.equal(await page.getAttribute('#sec-sistema tr:has(td:text-is("Data/hora da coleta")) button.copy', 'data-copy'),
+    '2026-03-10T09:15:42-03:00');
+  const lic = new Map(await page.$$eval('#sec-sistema div.card:nth-of-type(2) tr', trs => trs.map(tr => [tr.cells[0].textContent, tr.cells[1].textContent])));
+  assert.equal(lic.get('Final da chave'), 'XXXXX-XXXXX-XXXXX-XXXXX-3V66T');
+  assert.equal(lic.get('Observação'), '—');
+  await page.close();
+});
+
+test('the Diagnóstico section lists notes, collectors and the tool', async () => {
+  const { page } = await open(ctx, full);
+  assert.deepEqual(await page.$$eval('#sec-diagnostico .list li', ls => ls.map(l => l.textContent)), fixture('full.json').notes);
+  const rows = await page.$$eval('#sec-diagnostico table.grid tbody tr', trs => trs.map(tr => [...tr.cells].slice(0, 3).map(c => c.textContent)));
+  assert.deepEqual(rows[3], ['rede', '5 ms', 'erro: tempo esgotado']);
+  assert.deepEqual(rows[0], ['sistema', '12 ms', 'ok']);
+  await page.close();
+  const d = await open(ctx, def);
+  assert.equal(await d.page.textContent('#sec-diagnostico .notice'), 'ⓘ nenhum aviso: todos os coletores rodaram sem erro');
+  assert.equal(await d.page.textContent('#sec-diagnostico table.grid tbody'), '—');
+  await d.page.close();
+});
+
+test('a section whose build throws shows the error notice and the page goes on', async () => {
+  const { page } = await open(ctx, full);
+  const text = await page.evaluate(() => drawSection({}, { id: 'x', title: 'Teste', icon: '!', build() { throw new Error('quebrou'); } }).textContent);
+  assert.equal(text, '!TesteTesteⓘ erro ao renderizar: quebrou');
+  await page.close();
+});
+
+test('the theme switch is remembered under "quorvex-theme" for other report files', async () => {
+  const { page } = await open(ctx, full);
+  assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
+  assert.equal(await page.textContent('#btn-theme .lbl'), 'Tema claro');
+  await page.click('#btn-theme');
+  assert.equal(await page.getAttribute('html', 'data-theme'), 'light');
+  assert.equal(await page.textContent('#btn-theme .lbl'), 'Tema escuro');
+  assert.equal(await page.evaluate(() => localStorage.getItem('quorvex-theme')), 'light');
+  const bg = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+  assert.equal(bg, 'rgb(244, 246, 250)');
+  await page.close();
+
+  const other = await open(ctx, def);
+  assert.equal(await other.page.getAttribute('html', 'data-theme'), 'light');
+  assert.equal(await other.page.textContent('#btn-theme .lbl'), 'Tema escuro');
+  await other.page.click('#btn-theme');
+  assert.equal(await other.page.evaluate(() => localStorage.getItem('quorvex-theme')), 'dark');
+  await other.page.close();
+});
+
+// Replaces the asynchronous clipboard so the test sees what was copied; mode
+// "reject" refuses it, so the page falls back to the copy command.
+function clipboardStub(mode) {
+  window.__copied = [];
+  const writeText = mode === 'reject' ? () => Promise.reject(new Error('negado'))
+    : t => { window.__copied.push(['clipboard', t]); return Promise.resolve(); };
+  Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+  window.__execResult = true;
+  document.execCommand = cmd => {
+    const el = document.activeElement;
+    window.__copied.push([cmd, el && el.value]);
+    return window.__execResult;
+  };
+}
+
+test('copy buttons copy their value and show "Copiado!" for a moment', async () => {
+  const { page } = await open(ctx, full, { init: clipboardStub });
+  const btn = page.locator('#sec-sistema tr:has(td:text-is("Nome da máquina")) button.copy');
+  await btn.click();
+  await page.waitForSelector('#sec-sistema .bubble');
+  assert.equal(await btn.locator('.bubble').textContent(), 'Copiado!');
+  assert.deepEqual(await page.evaluate(() => window.__copied), [['clipboard', 'PC-SALA']]);
+  const t0 = Date.now();
+  await page.waitForSelector('#sec-sistema .bubble', { state: 'detached' });
+  const shown = Date.now() - t0;
+  assert.ok(shown > 800 && shown < 2500, `bubble shown for ${shown} ms`);
+
+  await page.click('#btn-copy-summary');
+  const [[, summary]] = (await page.evaluate(() => window.__copied)).slice(1);
+  const lines = summary.split('\n');
+  assert.match(lines[0], /^Inventário: PC-SALA — \d\d\/\d\d\/2026, \d\d:\d\d:\d\d$/);
+  assert.equal(lines[1], 'Processador: Intel Core i5-10400 @ 2.90GHz (6 núcleos / 12 threads · até 4.3 GHz)');
+  assert.equal(lines[2], 'Memória RAM: 16 GiB (2 × 8 GiB DDR4 2666 MT/s · 2 de 4 slots livres)');
+  assert.equal(lines.length, 11);
+  assert.equal(await page.locator('#btn-copy-summary .bubble').textContent(), 'Copiado!');
+  await page.close();
+});
+
+test('copying falls back to the copy command, then to a prompt', async () => {
+  const { page, log } = await open(ctx, full, { init: clipboardStub, initArg: 'reject' });
+  const btn = page.locator('#sec-sistema tr:has(td:text-is("Host ID")) button.copy');
+  await btn.click();
+  await page.waitForSelector('#sec-sistema .bubble');
+  assert.deepEqual(await page.evaluate(() => window.__copied), [['copy', '4c4c4544-0042-3510-8052-b4c04f4e3532']]);
+  assert.equal(await page.locator('textarea').count(), 0);
+
+  await page.evaluate(() => { window.__execResult = false; });
+  await page.locator('#sec-sistema tr:has(td:text-is("Usuário atual")) button.copy').click();
+  for (let i = 0; i < 50 && log.dialogs.length === 0; i++) await page.waitForTimeout(20);
+  assert.deepEqual(log.dialogs, [{ type: 'prompt', message: 'Copie o valor:', value: 'PC-SALA\\joão' }]);
+  await page.close();
+});
+
+test('the JSON download is named after the host and holds the whole report', async () => {
+  for (const [file, name] of [[full, 'relatorio-PC-SALA.json'], [def, 'relatorio-maquina.json']]) {
+    const { page } = await open(ctx, file);
+    const [dl] = await Promise.all([page.waitForEvent('download'), page.click('#btn-json')]);
+    assert.equal(dl.suggestedFilename(), name);
+    const text = fs.readFileSync(await dl.path(), 'utf8');
+    const embedded = await page.evaluate(() => JSON.parse(document.getElementById('report-data').textContent));
+    assert.deepEqual(JSON.parse(text), embedded);
+    assert.ok(text.startsWith('{\n  "tool": {\n    "name"'), text.slice(0, 40));
+    await page.close();
+  }
+});
+
+test('print, suggestion link and navigation highlight', async () => {
+  const { page } = await open(ctx, full, { init: () => { window.print = () => { window.__printed = (window.__printed || 0) + 1; }; } });
+  await page.click('#btn-print');
+  assert.equal(await page.evaluate(() => window.__printed), 1);
+
+  const href = await page.getAttribute('#lnk-sug', 'href');
+  const u = new URL(href);
+  assert.equal(u.protocol, 'mailto:');
+  assert.equal(u.searchParams.get('subject'), 'Sugestão para o quorvex 0.5.1');
+  assert.equal(u.searchParams.get('body'), 'Versão do quorvex: 0.5.1\nSistema: Windows 11 Pro\n\nSugestão ou problema:\n\n');
+
+  await page.waitForSelector('#nav a.active[data-sec="resumo"]');
+  await page.evaluate(() => window.scrollTo({ top: document.getElementById('sec-sistema').offsetTop - 72, behavior: 'instant' }));
+  await page.waitForSelector('#nav a.active[data-sec="sistema"]');
+  assert.equal(await page.locator('#nav a.active').count(), 1);
+  await page.close();
+});
