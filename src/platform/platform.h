@@ -20,6 +20,11 @@ struct Platform {
 // One instance for the whole program, made on first use.
 Platform& realPlatform();
 
+// The system and processor architecture this program was built for, in the
+// report's words: "windows" or "linux"; "amd64", "arm64" or "386".
+std::string_view buildOS();
+std::string_view buildArch();
+
 // Fakes bundled for tests: fill the members, pass platform to the collectors.
 struct FakePlatform {
     FakeSysInfo sysinfo;

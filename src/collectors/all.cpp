@@ -1,0 +1,38 @@
+#include "collectors/all.h"
+
+#include "collectors/battery.h"
+#include "collectors/board.h"
+#include "collectors/cpu.h"
+#include "collectors/cpu_details.h"
+#include "collectors/disks.h"
+#include "collectors/gpu.h"
+#include "collectors/memory.h"
+#include "collectors/memory_modules.h"
+#include "collectors/storage.h"
+#include "collectors/system.h"
+#include "collectors/tpm.h"
+
+namespace qv {
+
+CollectorList makeCollectors(Platform& platform) {
+    CollectorList list;
+    list.push_back(std::make_unique<SystemCollector>(platform));
+    list.push_back(std::make_unique<CPUCollector>(platform.sysinfo, platform.wmi));
+    list.push_back(std::make_unique<MemoryCollector>(platform.sysinfo));
+    list.push_back(std::make_unique<StorageCollector>(platform.sysinfo));
+    // The Windows-specific collectors come after the portable ones, added
+    // only when buildOS() is "windows": they read WMI, the registry and the
+    // firmware tables, which other systems lack.
+    if (buildOS() == "windows") {
+        list.push_back(std::make_unique<WindowsCPUDetailsCollector>(platform.wmi));
+        list.push_back(std::make_unique<WindowsMemoryModulesCollector>(platform.wmi));
+        list.push_back(std::make_unique<WindowsDisksCollector>(platform.wmi));
+        list.push_back(std::make_unique<WindowsBoardCollector>(platform.wmi, platform.registry, platform.firmware));
+        list.push_back(std::make_unique<WindowsTPMCollector>(platform.wmi, platform.firmware));
+        list.push_back(std::make_unique<WindowsGPUCollector>(platform.wmi, platform.registry));
+        list.push_back(std::make_unique<WindowsBatteryCollector>(platform.wmi));
+    }
+    return list;
+}
+
+}  // namespace qv

@@ -1,0 +1,57 @@
+#pragma once
+// The Linux system-information source and the parsers of the kernel's text
+// files it reads, kept apart so that they can be tried on recorded files.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sysinfo.h"
+
+namespace qv::linux_sys {
+
+std::vector<std::string_view> splitLines(std::string_view text);
+// The whole file, or an error naming it.
+Result<std::string> readFile(const std::string& path);
+
+struct OsRelease {
+    std::string platform, family, version;
+};
+OsRelease parseOsRelease(std::string_view text);
+
+// One entry per physical package, from /proc/cpuinfo.
+std::vector<ProcessorEntry> parseCpuinfo(std::string_view text);
+int countPhysicalCores(std::string_view cpuinfo);
+int countLogicalProcessors(std::string_view cpuinfo);
+
+// Per-processor jiffies of the "cpuN" lines of /proc/stat, in order.
+struct CpuTimes {
+    std::uint64_t busy = 0, total = 0;
+};
+std::vector<CpuTimes> parseProcStat(std::string_view text);
+std::vector<double> busyShares(const std::vector<CpuTimes>& before, const std::vector<CpuTimes>& after);
+std::uint64_t bootTimeFromStat(std::string_view text);
+
+MemoryFacts parseMeminfo(std::string_view text);
+SwapFacts parseSwap(std::string_view meminfo);
+
+// The mount table; with all false only file systems that sit on a device
+// (those /proc/filesystems does not mark "nodev").
+std::vector<PartitionFacts> parseMounts(std::string_view mounts, std::string_view filesystems, bool all);
+
+class LinuxSysInfo : public SysInfoSource {
+public:
+    Result<std::string> osHostname() override;
+    Result<std::string> accountName() override;
+    Result<HostFacts> hostFacts(const Context& ctx) override;
+    Result<std::vector<ProcessorEntry>> processors(const Context& ctx) override;
+    Result<int> coreCount(const Context& ctx, bool logical) override;
+    Result<std::vector<double>> busyPercent(const Context& ctx, std::chrono::milliseconds interval) override;
+    Result<MemoryFacts> memory(const Context& ctx) override;
+    Result<SwapFacts> swap(const Context& ctx) override;
+    Result<std::vector<NetInterfaceFacts>> netInterfaces(const Context& ctx) override;
+    Result<std::vector<PartitionFacts>> partitions(const Context& ctx, bool all) override;
+    Result<UsageFacts> usage(const Context& ctx, std::string_view mountpoint) override;
+};
+
+}  // namespace qv::linux_sys

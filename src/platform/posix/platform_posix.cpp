@@ -1,0 +1,58 @@
+// Outside Windows there is no WMI service, registry or firmware table
+// provider: those sources answer every call with the same error, and the
+// collectors that depend on them are not in this build's collector list.
+#include "platform/platform.h"
+#include "platform/posix/linux_sysinfo.h"
+
+namespace qv {
+
+namespace {
+
+const Error kUnavailable("não disponível neste sistema");
+
+class UnavailableWmi : public WmiSource {
+public:
+    Result<std::vector<WmiRow>> query(std::string_view, std::string_view) override { return kUnavailable; }
+};
+
+class UnavailableRegistry : public RegistrySource {
+public:
+    Error openKey(RegRoot, std::string_view) override { return kUnavailable; }
+    Result<RegValue> value(RegRoot, std::string_view, std::string_view) override { return kUnavailable; }
+    Result<std::vector<std::string>> subkeys(RegRoot, std::string_view) override { return kUnavailable; }
+    Result<std::vector<std::string>> valueNames(RegRoot, std::string_view) override { return kUnavailable; }
+};
+
+class UnavailableFirmware : public FirmwareSource {
+public:
+    Result<std::vector<std::uint8_t>> rawSMBIOS() override { return kUnavailable; }
+    std::uint32_t firmwareType() override { return 0; }
+    TpmAnswer tpmDeviceInfo() override { return {}; }
+};
+
+}  // namespace
+
+std::string_view buildOS() { return "linux"; }
+
+std::string_view buildArch() {
+#if defined(__x86_64__)
+    return "amd64";
+#elif defined(__aarch64__)
+    return "arm64";
+#elif defined(__i386__)
+    return "386";
+#else
+    return "";
+#endif
+}
+
+Platform& realPlatform() {
+    static linux_sys::LinuxSysInfo sysinfo;
+    static UnavailableWmi wmi;
+    static UnavailableRegistry registry;
+    static UnavailableFirmware firmware;
+    static Platform platform{sysinfo, wmi, registry, firmware};
+    return platform;
+}
+
+}  // namespace qv

@@ -1,0 +1,211 @@
+#include "collectors/system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <regex>
+
+#include "collectors/all.h"
+
+namespace {
+
+TEST(HumanDuration, Formats) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 min"},         {59, "0 min"},      {3600, "1 h"},           {3660, "1 h, 1 min"},
+        {86400, "1 dia"},     {90061, "1 dia, 1 h, 1 min"}, {172800, "2 dias"}, {180000, "2 dias, 2 h"},
+        {86460, "1 dia, 1 min"},
+    };
+    for (const auto& [secs, want] : cases) EXPECT_EQ(qv::humanDuration(secs), want) << secs;
+}
+
+TEST(TimeTexts, OffsetsAndDates) {
+    EXPECT_EQ(qv::formatOffset(0), "+00:00");
+    EXPECT_EQ(qv::formatOffset(-10800), "-03:00");
+    EXPECT_EQ(qv::formatOffset(19800), "+05:30");
+    EXPECT_EQ(qv::formatOffset(-34200), "-09:30");
+
+    qv::LocalTime t{2024, 5, 1, 14, 3, 9, -10800, "-03"};
+    EXPECT_EQ(qv::formatRFC3339(t), "2024-05-01T14:03:09-03:00");
+    EXPECT_EQ(qv::formatLocalDateTime(t), "2024-05-01 14:03:09");
+    t.offsetSeconds = 0;
+    EXPECT_EQ(qv::formatRFC3339(t), "2024-05-01T14:03:09Z");
+}
+
+qv::HostFacts windowsFacts() {
+    qv::HostFacts h;
+    h.Hostname = "DESKTOP-FACTS";
+    h.OS = "windows";
+    h.Platform = "microsoft Windows 11 Pro";
+    h.PlatformFamily = "Standalone Workstation";
+    h.PlatformVersion = h.KernelVersion = "10.0.22631.3880 Build 22631.3880";
+    h.KernelArch = "x86_64";
+    h.Uptime = 90061;
+    h.BootTime = static_cast<std::uint64_t>(qv::unixNow()) - 90061;
+    h.Procs = 187;
+    h.HostID = "6a4b5c2d-1111-2222-3333-444455556666";
+    return h;
+}
+
+TEST(SystemCollector, CopiesHostFacts) {
+    qv::FakePlatform fake;
+    fake.sysinfo.hostname = std::string("");  // empty: the facts' name fills in
+    fake.sysinfo.host = windowsFacts();
+    qv::Report r = qv::NewReport("quorvex", "test");
+    qv::SystemCollector c(fake.platform);
+    EXPECT_EQ(c.Name(), "sistema");
+    qv::Error err = c.Collect(qv::Context::background(), r);
+    ASSERT_FALSE(err) << err.message();
+    const qv::SystemInfo& s = r.System;
+    EXPECT_EQ(s.Hostname, "DESKTOP-FACTS");
+    EXPECT_EQ(s.User, "FAKE-HOST\\tester");
+    EXPECT_EQ(s.OS, "windows");
+    EXPECT_EQ(s.Platform, "Microsoft Windows 11 Pro");
+    EXPECT_EQ(s.PlatformFamily, "Standalone Workstation");
+    EXPECT_EQ(s.KernelVersion, "10.0.22631.3880 Build 22631.3880");
+    EXPECT_EQ(s.KernelArch, "x86_64");
+    EXPECT_EQ(s.UptimeSeconds, 90061u);
+    EXPECT_EQ(s.Uptime, "1 dia, 1 h, 1 min");
+    EXPECT_TRUE(std::regex_match(s.BootTime, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << s.BootTime;
+    EXPECT_TRUE(std::regex_match(s.CollectedAt, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d))")))
+        << s.CollectedAt;
+    EXPECT_TRUE(std::regex_match(s.Timezone, std::regex(R"(.+ \(UTC[+-]\d\d:\d\d\))"))) << s.Timezone;
+    EXPECT_EQ(s.GoOS, std::string(qv::buildOS()));
+    EXPECT_EQ(s.Arch, "amd64");
+    EXPECT_EQ(s.HostID, "6a4b5c2d-1111-2222-3333-444455556666");
+    EXPECT_EQ(s.Procs, 187u);
+    EXPECT_EQ(s.Virtualization, "");
+}
+
+TEST(SystemCollector, OwnHostNameVirtualizationAndMissingBootTime) {
+    qv::FakePlatform fake;
+    qv::HostFacts h = windowsFacts();
+    h.BootTime = 0;
+    h.Platform = "";
+    h.VirtualizationSystem = "kvm";
+    h.VirtualizationRole = "guest";
+    fake.sysinfo.host = h;
+    qv::Report r = qv::NewReport("quorvex", "test");
+    ASSERT_FALSE(qv::SystemCollector(fake.platform).Collect(qv::Context::background(), r));
+    EXPECT_EQ(r.System.Hostname, "fake-host");  // the system's own name wins
+    EXPECT_EQ(r.System.BootTime, "");
+    EXPECT_EQ(r.System.Platform, "");
+    EXPECT_EQ(r.System.Virtualization, "kvm (guest)");
+}
+
+void setEnv(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    ::setenv(name, value, 1);
+#endif
+}
+
+TEST(SystemCollector, FailedHostFactsKeepTheFirstSteps) {
+    qv::FakePlatform fake;
+    fake.sysinfo.host = qv::Error("acesso negado");
+    fake.sysinfo.account = qv::Error("sem token");
+    setEnv("USER", "");
+    setEnv("USERNAME", "maria");
+    qv::Report r = qv::NewReport("quorvex", "test");
+    qv::Error err = qv::SystemCollector(fake.platform).Collect(qv::Context::background(), r);
+    ASSERT_TRUE(err);
+    EXPECT_NE(err.message().find(": acesso negado"), std::string::npos) << err.message();
+    EXPECT_FALSE(r.System.CollectedAt.empty());
+    EXPECT_FALSE(r.System.Timezone.empty());
+    EXPECT_FALSE(r.System.GoOS.empty());
+    EXPECT_EQ(r.System.Arch, "amd64");
+    EXPECT_EQ(r.System.Hostname, "fake-host");
+    EXPECT_EQ(r.System.User, "maria");
+    EXPECT_EQ(r.System.OS, "");
+    EXPECT_EQ(r.System.UptimeSeconds, 0u);
+    EXPECT_EQ(r.System.Uptime, "");
+}
+
+TEST(InferVirtualization, BoardTexts) {
+    struct Case {
+        const char* what;
+        qv::BoardInfo board;
+        const char* want;
+    };
+    auto board = [](std::string vendor, std::string product, std::string biosVersion = "") {
+        qv::BoardInfo b;
+        b.SystemVendor = std::move(vendor);
+        b.SystemProduct = std::move(product);
+        b.BIOSVersion = std::move(biosVersion);
+        return b;
+    };
+    const Case cases[] = {
+        {"hyper-v", board("Microsoft Corporation", "Virtual Machine"), "Hyper-V (guest)"},
+        {"surface", board("Microsoft Corporation", "Surface Laptop 4"), ""},
+        {"vbox bios only", board("Dell Inc.", "OptiPlex", "VBOX - 1"), ""},
+        {"innotek", board("innotek GmbH", "VirtualBox"), "VirtualBox (guest)"},
+        {"first row wins", board("QEMU", "VMware7,1"), "QEMU/KVM (guest)"},
+        {"plain substring", board("LENOVO", "ThinkPad", "N2XENT20W"), "Xen (guest)"},
+        {"vmware", board("VMware, Inc.", "VMware Virtual Platform"), "VMware (guest)"},
+        {"physical", board("ASUS", "ROG STRIX B550-F"), ""},
+    };
+    for (const Case& c : cases) {
+        qv::Report r = qv::NewReport("quorvex", "test");
+        r.Board = c.board;
+        qv::inferVirtualization(r);
+        EXPECT_EQ(r.System.Virtualization, c.want) << c.what;
+    }
+    // A board-level text counts as well, and an earlier answer stays.
+    qv::Report r = qv::NewReport("quorvex", "test");
+    r.Board.BIOSVendor = "SeaBIOS (bochs)";
+    qv::inferVirtualization(r);
+    EXPECT_EQ(r.System.Virtualization, "Bochs (guest)");
+    r.System.Virtualization = "docker (guest)";
+    r.Board.Product = "KVM";
+    qv::inferVirtualization(r);
+    EXPECT_EQ(r.System.Virtualization, "docker (guest)");
+}
+
+TEST(CollectorList, StartsWithTheSystemCollector) {
+    qv::FakePlatform fake;
+    qv::CollectorList list = qv::makeCollectors(fake.platform);
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front()->Name(), "sistema");
+}
+
+#ifndef _WIN32
+std::string commandOutput(const char* cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd, "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// The real source on this Linux machine.
+TEST(SystemCollector, ReportsThisLinuxMachine) {
+    qv::Report r = qv::NewReport("quorvex", "test");
+    qv::Error err = qv::SystemCollector(qv::realPlatform()).Collect(qv::Context::background(), r);
+    ASSERT_FALSE(err) << err.message();
+    const qv::SystemInfo& s = r.System;
+    EXPECT_EQ(s.GoOS, "linux");
+    EXPECT_EQ(s.OS, "linux");
+    EXPECT_EQ(s.Hostname, commandOutput("hostname"));
+    EXPECT_EQ(s.User, commandOutput("id -un"));
+    std::ifstream uptime("/proc/uptime");
+    double up = 0;
+    uptime >> up;
+    EXPECT_NEAR(static_cast<double>(s.UptimeSeconds), up, 2.0);
+    std::string id = commandOutput(". /etc/os-release && echo $ID");
+    ASSERT_FALSE(id.empty());
+    id[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(id[0])));
+    EXPECT_EQ(s.Platform, id);
+    EXPECT_EQ(s.KernelVersion, commandOutput("uname -r"));
+    EXPECT_EQ(s.KernelArch, commandOutput("uname -m"));
+    EXPECT_FALSE(s.BootTime.empty());
+    EXPECT_GT(s.Procs, 1u);
+    EXPECT_EQ(s.HostID.size(), 36u) << s.HostID;
+}
+#endif
+
+}  // namespace
