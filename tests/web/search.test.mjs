@@ -1,0 +1,122 @@
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, open, render, fixture, largeReport } from './helpers.mjs';
+
+let ctx, page;
+before(async () => {
+  ctx = await launch();
+  ({ page } = await open(ctx, render(fixture('full.json'), 'search')));
+});
+after(async () => { await ctx.close(); });
+
+// Types the query and waits for the debounced search to have run.
+async function find(q) {
+  await page.fill('#search', q);
+  await page.waitForFunction(want => search.lastQ === want, norm(q.trim()));
+  return page.evaluate(() => ({
+    status: document.getElementById('search-status').textContent,
+    empty: !document.getElementById('empty').hidden,
+    rows: [...document.querySelectorAll('#content [data-sr]')].filter(r => r.offsetParent !== null).map(r => r.textContent),
+    marks: [...document.querySelectorAll('#content mark')].filter(m => m.offsetParent !== null).map(m => m.textContent),
+    sections: [...document.querySelectorAll('#content > section')].filter(s => !s.hidden).map(s => s.dataset.sec),
+    counts: Object.fromEntries([...document.querySelectorAll('#nav a')].map(a => [a.dataset.sec, a.querySelector('.cnt').textContent])),
+    dimmed: [...document.querySelectorAll('#nav a.dim')].map(a => a.dataset.sec),
+  }));
+}
+function norm(s) { return s.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase(); }
+
+test('search ignores accents and case and highlights the displayed letters', async () => {
+  const r = await find('memoria');
+  assert.ok(r.rows.length >= 2, r.rows.join('|'));
+  assert.ok(r.rows.every(t => norm(t).includes('memoria')));
+  assert.ok(r.marks.includes('Memória'), r.marks.join('|'));
+  assert.equal(r.status, `${r.rows.length} campo(s) encontrado(s)`);
+  const upper = await find('  MEMÓRIA ');
+  assert.deepEqual(upper.rows, r.rows);
+  assert.ok(upper.marks.every(m => norm(m) === 'memoria'), upper.marks.join('|'));
+});
+
+test('all terms must be in the same row, in any order and any cells', async () => {
+  const r = await find('esgotado REDE');
+  assert.deepEqual(r.rows, ['rede5 mserro: tempo esgotado']);
+  assert.deepEqual(r.sections, ['diagnostico']);
+  assert.equal(r.counts.diagnostico, '1');
+  assert.equal(r.counts.sistema, '0');
+  assert.ok(r.dimmed.includes('sistema') && !r.dimmed.includes('diagnostico'));
+  assert.deepEqual(r.marks.sort(), ['esgotado', 'rede']);
+  // Only the collectors grid is left in the section; the other cards have no match.
+  assert.equal(await page.locator('#sec-diagnostico .card:visible').count(), 1);
+  // A term never spans two cells of a row.
+  assert.equal((await find('rede5')).rows.length, 0);
+});
+
+test('nothing found hides every section; Escape clears and restores everything', async () => {
+  const r = await find('xyzzy-nada');
+  assert.deepEqual(r.sections, []);
+  assert.ok(r.empty);
+  assert.equal(await page.textContent('#empty'), 'Nenhum campo corresponde à busca.');
+  assert.equal(r.status, '0 campo(s) encontrado(s)');
+
+  await page.focus('#search');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.inputValue('#search'), '');
+  assert.equal(await page.evaluate(() => document.activeElement.id), '');
+  const after = await page.evaluate(() => ({
+    hidden: document.querySelectorAll('#content [hidden]').length,
+    marks: document.querySelectorAll('#content mark').length,
+    status: document.getElementById('search-status').textContent,
+    empty: document.getElementById('empty').hidden,
+    counts: [...document.querySelectorAll('#nav .cnt')].map(c => c.textContent).join(''),
+    dim: document.querySelectorAll('#nav a.dim').length,
+  }));
+  assert.deepEqual(after, { hidden: 0, marks: 0, status: '', empty: true, counts: '', dim: 0 });
+  // The highlighted cells got their plain text back.
+  assert.equal(await page.textContent('#sec-diagnostico tbody tr:nth-child(4) td:nth-child(3)'), 'erro: tempo esgotado');
+});
+
+test('"/" focuses the search box and selects its text, but not while typing elsewhere', async () => {
+  await find('sala');
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press('/');
+  assert.deepEqual(await page.evaluate(() => [document.activeElement.id, getSelection().toString() || document.activeElement.value.slice(document.activeElement.selectionStart, document.activeElement.selectionEnd)]), ['search', 'sala']);
+  await page.evaluate(() => { const t = document.createElement('textarea'); t.id = 'other'; document.body.append(t); });
+  await page.focus('#other');
+  await page.keyboard.type('a/b');
+  assert.equal(await page.inputValue('#other'), 'a/b');
+  await page.evaluate(() => document.getElementById('other').remove());
+});
+
+test('typing runs one search 60 ms after the last keystroke', async () => {
+  await page.fill('#search', '');
+  await page.evaluate(() => runSearch());
+  await page.evaluate(() => {
+    window.__runs = 0;
+    const orig = runSearch;
+    window.__orig = orig;
+    runSearch = () => { window.__runs++; orig(); };
+  });
+  await page.focus('#search');
+  await page.keyboard.type('diagnostico', { delay: 10 });
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.__runs), 1);
+  await page.evaluate(() => { runSearch = window.__orig; });
+});
+
+test('highlight marks each occurrence once, left to right, on the displayed characters', async () => {
+  const html = await page.evaluate(() => {
+    const cases = [['Memória RAM', ['memoria']], ['Memória', ['mem', 'ria']], ['aaa', ['aa']], ['🖥 SISTEMA ímã', ['sis', 'ima']],
+      ['<b>&amp;</b>', ['amp']], ['Ação', []]];
+    return cases.map(([t, terms]) => { const d = document.createElement('div'); d.append(highlight(t, terms)); return d.innerHTML; });
+  });
+  assert.deepEqual(html, ['<mark>Memória</mark> RAM', '<mark>Mem</mark>ó<mark>ria</mark>', '<mark>aa</mark>a',
+    '🖥 <mark>SIS</mark>TEMA <mark>ímã</mark>', '&lt;b&gt;&amp;<mark>amp</mark>;&lt;/b&gt;', 'Ação']);
+});
+
+test('search works on a large report', async () => {
+  const big = await open(ctx, render(largeReport(1000, 2000), 'big'));
+  await big.page.fill('#search', 'aviso número 1234:');
+  await big.page.waitForFunction(() => document.getElementById('search-status').textContent !== '');
+  assert.equal(await big.page.textContent('#search-status'), '1 campo(s) encontrado(s)');
+  assert.deepEqual(big.log.errors, []);
+  await big.page.close();
+});

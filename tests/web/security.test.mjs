@@ -1,0 +1,92 @@
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, open, render, fixture } from './helpers.mjs';
+
+const PAYLOADS = [
+  '<img src=x onerror="window.__pwned=(window.__pwned||0)+1">',
+  '</script><script>window.__pwned=(window.__pwned||0)+1</script>',
+  '"\'><svg onload="window.__pwned=(window.__pwned||0)+1"></svg>',
+  'javascript:window.__pwned=(window.__pwned||0)+1',
+  '<!-- {{.Title}} <a href="javascript:alert(1)">x</a>',
+];
+
+// Every text of the report, at any depth, replaced by one of the payloads.
+function poison(v, n = { i: 0 }) {
+  if (typeof v === 'string') return PAYLOADS[n.i++ % PAYLOADS.length];
+  if (Array.isArray(v)) return v.map(x => poison(x, n));
+  if (v && typeof v === 'object') return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, poison(x, n)]));
+  return v;
+}
+
+let ctx;
+before(async () => { ctx = await launch(); });
+after(async () => { await ctx.close(); });
+
+test('report texts holding markup and script are shown as text and run nothing', async () => {
+  const r = poison(fixture('full.json'));
+  r.system.hostname = PAYLOADS[0];
+  r.summary.win11 = PAYLOADS[1];
+  r.license.status = '';
+  r.license.state = PAYLOADS[2];
+  r.license.level = PAYLOADS[4];
+  r.notes = PAYLOADS;
+  // Later views link report addresses; the link helper must refuse these.
+  r.upgrades.items = [{ area: 'x', verdict: 'y', level: 'ok', summary: '', facts: [], advice: [],
+    links: [{ label: PAYLOADS[0], url: 'javascript:window.__pwned=1' }] }];
+  const { page, log, url } = await open(ctx, render(r, 'xss'));
+  await page.waitForTimeout(200);
+
+  assert.equal(await page.title(), 'Inventário de hardware – ' + PAYLOADS[0]);
+  assert.equal(await page.textContent('.brand-host'), PAYLOADS[0]);
+  // Shown visibly, as the very texts of the report.
+  assert.deepEqual(await page.$$eval('#sec-diagnostico .list li', ls => ls.map(l => l.innerText)), PAYLOADS);
+  const sysRows = new Map(await page.$$eval('#sec-sistema div.card:nth-of-type(1) tr', trs => trs.map(tr => [tr.cells[0].textContent, tr.cells[1].innerText])));
+  assert.equal(sysRows.get('Nome da máquina'), PAYLOADS[0]);
+  assert.equal(await page.textContent('#sec-sistema div.card:nth-of-type(2) .tag'), PAYLOADS[2]);
+  assert.ok((await page.innerText('#sec-resumo')).includes(PAYLOADS[1]));
+
+  // Searching redraws cells from the same texts, still as text.
+  await page.fill('#search', 'onerror');
+  await page.waitForFunction(() => document.querySelectorAll('#content mark').length > 0);
+  await page.keyboard.press('Escape');
+
+  const dom = await page.evaluate(() => ({
+    pwned: window.__pwned,
+    elements: document.querySelectorAll('#main img, #main svg, #main script, #main iframe, #main a, #nav img, #nav svg, #nav script').length,
+    scripts: document.scripts.length,
+    jsLinks: [...document.querySelectorAll('[href], [src]')].filter(e => /^\s*javascript:/i.test(e.getAttribute('href') || e.getAttribute('src'))).length,
+    handlers: [...document.querySelectorAll('*')].filter(e => [...e.attributes].some(a => /^on/i.test(a.name))).length,
+    links: webLink('javascript:alert(1)', 'x').tagName + ' ' + webLink(' HTTPS://exemplo.com.br/a ', 'y').getAttribute('href'),
+  }));
+  assert.deepEqual(dom, { pwned: undefined, elements: 0, scripts: 2, jsLinks: 0, handlers: 0, links: 'SPAN HTTPS://exemplo.com.br/a' });
+  assert.deepEqual(log.errors, []);
+  assert.deepEqual(log.dialogs, []);
+  assert.deepEqual(log.requests, [url]);
+  await page.close();
+});
+
+test('the page makes no request beyond its own file, whatever the user does', async () => {
+  const outside = [];
+  await ctx.route('**/*', route => {
+    const u = route.request().url();
+    if (u.startsWith('file:') && u.endsWith('.html')) return route.continue();
+    outside.push(u);
+    return route.abort();
+  });
+  const { page, log, url } = await open(ctx, render(fixture('full.json'), 'net'));
+  await page.click('#btn-theme');
+  await page.fill('#search', 'memória');
+  await page.waitForTimeout(150);
+  await page.keyboard.press('Escape');
+  await page.click('#sec-sistema button.copy >> nth=0');
+  await Promise.all([page.waitForEvent('download'), page.click('#btn-json')]);
+  await page.click('#nav a[data-sec="diagnostico"]');
+  await page.emulateMedia({ media: 'print' });
+  await page.setViewportSize({ width: 600, height: 800 });
+  await page.waitForTimeout(300);
+  assert.deepEqual(outside, []);
+  assert.deepEqual(log.requests.filter(u => u !== url && !u.startsWith('blob:')), []);
+  assert.deepEqual(log.errors, []);
+  await ctx.unroute('**/*');
+  await page.close();
+});
