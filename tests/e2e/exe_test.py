@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""What a user's Windows sees in quorvex.exe without running it: a static
+program (no MinGW runtime DLLs to ship beside it) carrying its icon,
+manifest and Portuguese version block.
+
+usage: exe_test.py OBJDUMP EXE
+"""
+
+import re
+import subprocess
+import sys
+
+# Resource type IDs and how many resources of each the program carries.
+WANT_RESOURCES = {
+    0x03: ("icon images", 9),
+    0x0E: ("icon group", 1),
+    0x10: ("version block", 1),
+    0x18: ("manifest", 1),
+}
+MINGW_DLLS = re.compile(r"^(libstdc\+\+|libgcc|libwinpthread)", re.I)
+UTF16_TEXTS = (
+    "041604B0",
+    "quorvex - inventário de hardware",
+    "Gera um relatório HTML com o hardware do computador. https://quorvex.example/",
+    "quorvex.exe",
+    "0.5.1",
+)
+MANIFEST_TEXTS = (
+    "<description>quorvex - inventário de hardware</description>",
+    'level="asInvoker" uiAccess="false"',
+    'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"',
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+)
+
+
+def main():
+    objdump, exe = sys.argv[1:3]
+    dump = subprocess.run([objdump, "-p", exe], check=True, stdout=subprocess.PIPE,
+                          text=True, errors="replace").stdout
+    data = open(exe, "rb").read()
+    faults = []
+
+    dlls = re.findall(r"DLL Name: (\S+)", dump)
+    if not dlls:
+        faults.append("no imported DLLs found in the objdump listing")
+    faults += [f"imports the MinGW runtime DLL {d}" for d in dlls if MINGW_DLLS.match(d)]
+
+    # Top level of the resource tree: "NNN   Entry: ID: 0x000003, ..." then
+    # its name table "NNN    Name Table: ..., IDs: 9".
+    rsrc = dump.split("The .rsrc Resource Directory section:", 1)
+    found = {}
+    if len(rsrc) == 2:
+        for m in re.finditer(r"^[0-9a-f]+   Entry: ID: 0x([0-9a-f]+),.*\n"
+                             r"[0-9a-f]+    Name Table: .*IDs: (\d+)", rsrc[1], re.M):
+            found[int(m.group(1), 16)] = int(m.group(2))
+    for kind, (what, count) in WANT_RESOURCES.items():
+        if found.get(kind) != count:
+            faults.append(f"{what}: {found.get(kind, 0)} resources, want {count}")
+
+    faults += [f"version text missing: {t!r}" for t in UTF16_TEXTS
+               if t.encode("utf-16-le") not in data]
+    faults += [f"manifest text missing: {t!r}" for t in MANIFEST_TEXTS
+               if t.encode("utf-8") not in data]
+
+    for fault in faults:
+        print("FAIL:", fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
