@@ -1,0 +1,190 @@
+// The checklist for someone about to buy this computer second-hand.
+#include "analysis/analysis.h"
+#include "analysis/rules.h"
+#include "base/format.h"
+#include "base/text.h"
+
+namespace qv {
+
+namespace {
+
+constexpr i64 kManyHours = 25000;
+constexpr i64 kHoursPerYear = 365 * 8;  // a machine on 8 hours a day
+constexpr const char* kNoFailurePredicted = "OK (SMART sem previsão de falha)";
+
+Check configurationCheck(const Report& r) {
+    std::vector<std::string> parts;
+    if (!r.CPU.Model.empty()) parts.push_back(r.CPU.Model);
+    if (r.Memory.TotalBytes > 0) parts.push_back(decimalComma(bytes1024(r.Memory.TotalBytes)) + " de memória");
+    for (const PhysicalDisk& d : r.Storage.Disks)
+        if (!d.Removable && d.SizeBytes > 0) parts.push_back(trimSpace(d.Type + " " + decimalComma(bytes1000(d.SizeBytes))));
+    for (const GPUInfo& g : r.GPU.GPUs)
+        if (g.VRAMBytes > 0) parts.push_back(stripGPUVendor(g.Model));
+    return {"Configuração", "igual ao anúncio", join(parts, " · "), "ok",
+            "Compare com o anúncio: modelo do processador, memória, tamanho do disco e placa de vídeo."};
+}
+
+// The storage collector's "no failure predicted" text holds the word "falha" too.
+bool reportsFailure(const std::string& health) {
+    if (health == kNoFailurePredicted) return false;
+    const std::string h = toLowerASCII(health);
+    return h.find("fail") != std::string::npos || h.find("falh") != std::string::npos ||
+           h.find("unhealthy") != std::string::npos;
+}
+
+bool isMechanical(const std::string& type) {
+    std::string t = type;
+    for (char& c : t)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return (t.find("HDD") != std::string::npos || t == "HD") && t.find("SSD") == std::string::npos;
+}
+
+Check diskCheck(const Report& r, const PhysicalDisk& d) {
+    const std::string model = trimSpace(d.Model);
+    Check c{"Disco " + (model.empty() ? d.Name : model), "saúde boa, pouco desgaste", "", "", ""};
+    std::vector<std::string> parts;
+    if (!d.Health.empty()) parts.push_back("saúde " + d.Health);
+    if (d.WearPercent) parts.push_back(qv::sprintf("%lld%% da vida útil usada", static_cast<long long>(*d.WearPercent)));
+    if (d.PowerOnHours > 0) parts.push_back(thousandsBR(static_cast<u64>(d.PowerOnHours)) + " h ligado");
+    c.Found = parts.empty() ? "sem dados de saúde" : join(parts, " · ");
+
+    if (reportsFailure(d.Health)) {
+        c.Level = "no";
+        c.Advice = "O próprio disco avisa que está falhando: conte com a troca e copie os dados o quanto antes.";
+    } else if (d.WearPercent && *d.WearPercent >= 80) {
+        c.Level = "no";
+        c.Advice = "SSD perto do fim da vida útil: conte com a troca.";
+    } else if (d.WearPercent && *d.WearPercent >= 30) {
+        c.Level = "warn";
+        c.Advice = "SSD bem usado. Ainda funciona, mas tem menos vida pela frente; leve isso em conta no preço.";
+    } else if (d.PowerOnHours >= kManyHours) {
+        c.Level = "warn";
+        c.Advice = qv::sprintf("Muito tempo ligado: %s horas são cerca de %lld anos ligado 8 horas por dia.",
+                               thousandsBR(static_cast<u64>(d.PowerOnHours)).c_str(),
+                               static_cast<long long>(d.PowerOnHours / kHoursPerYear));
+    } else if (!d.Health.empty() || d.WearPercent || d.PowerOnHours != 0) {
+        c.Level = "ok";
+    } else {
+        c.Level = "unknown";
+        c.Advice = "O disco não informou a saúde.";
+        c.Advice += r.System.GoOS == "windows"
+                        ? " Rode o quorvex como Administrador (botão direito > Executar como administrador) para ler "
+                          "horas e desgaste."
+                        : " Rode com sudo para ler os dados SMART.";
+    }
+    if (c.Level == "ok" && isMechanical(d.Type)) {
+        c.Level = "warn";
+        c.Advice = "HD mecânico: funciona, mas é lento. Um SSD deixa o computador bem mais rápido e custa pouco.";
+    }
+    return c;
+}
+
+void addBatteryCheck(List<Check>& checks, const Report& r) {
+    const std::string platform = toLowerASCII(r.Upgrades.Platform), chassis = toLowerASCII(r.Board.ChassisType);
+    const bool notebook = platform.find("notebook") != std::string::npos ||
+                          chassis.find("notebook") != std::string::npos || chassis.find("laptop") != std::string::npos;
+    if (r.Peripherals.Batteries.empty()) {
+        if (notebook)
+            checks.push_back({"Bateria", "", "nenhuma bateria encontrada", "warn",
+                              "Notebook sem bateria (ou com ela desligada): só funciona na tomada. Confira com o "
+                              "vendedor."});
+        return;
+    }
+    const Battery& b = r.Peripherals.Batteries.front();
+    Check c{"Bateria", "80% ou mais da capacidade original", "", "", ""};
+    std::vector<std::string> parts;
+    if (b.HealthPercent > 0) parts.push_back(qv::sprintf("%.0f%% da capacidade original", b.HealthPercent));
+    if (b.CycleCount >= 1) parts.push_back(qv::sprintf("%lld ciclos", static_cast<long long>(b.CycleCount)));
+    c.Found = parts.empty() ? "presente" : join(parts, " · ");
+    if (!(b.HealthPercent > 0)) {
+        c.Level = "unknown";
+        c.Advice = "A bateria não informou o desgaste. Desligue o carregador e veja quanto tempo ela dura.";
+    } else if (b.HealthPercent < 60) {
+        c.Level = "no";
+        c.Advice = "Bateria gasta: dura bem menos que nova. Conte com a troca no preço.";
+    } else if (b.HealthPercent < 80) {
+        c.Level = "warn";
+        c.Advice = "Bateria com desgaste perceptível: dura menos que nova.";
+    } else {
+        c.Level = "ok";
+    }
+    checks.push_back(c);
+}
+
+void addLicenseCheck(List<Check>& checks, const LicenseInfo& l) {
+    if (l.Status.empty() && !l.State.empty()) {
+        Check c{"Windows ativado", "Windows original e ativado", trimSpace(l.Edition + " · " + l.State), l.Level, ""};
+        if (!l.Channel.empty()) c.Found += " · " + l.Channel;
+        if (l.Level == "no")
+            c.Advice =
+                "Sem ativação, o Windows mostra avisos e limita a personalização. Uma licença custa caro: leve em "
+                "conta no preço ou peça que o vendedor ative.";
+        else if (l.Level == "warn" || l.Level == "unknown")
+            c.Advice = "Confira em Configurações > Sistema > Ativação.";
+        if (l.Channel.find("KMS") != std::string::npos) {
+            c.Level = "warn";
+            c.Advice = l.Detail;
+        }
+        checks.push_back(c);
+    } else if (l.FirmwareKey) {
+        checks.push_back({"Licença do Windows", "", "gravada na placa pelo fabricante", "ok",
+                          "Se quiser voltar ao Windows, a mesma edição ativa sozinha."});
+    }
+}
+
+Check temperatureCheck(const StressTest& s) {
+    if (!s.Status.empty() || s.Verdict.empty())
+        return {"Temperatura em carga", "", "teste não feito", "unknown",
+                "Rode o quorvex de novo e escolha \"Vou comprar este computador\": o teste leva 1 minuto."};
+    Check c{"Temperatura em carga", "sem superaquecer nem perder velocidade", s.Verdict, s.Level, ""};
+    if (s.MaxTempC > 0) c.Found += qv::sprintf(" (máx. %.0f °C)", s.MaxTempC);
+    if (!s.Findings.empty() && s.Level != "ok") c.Advice = s.Findings.front();
+    return c;
+}
+
+}  // namespace
+
+void analyzePurchase(Report& r) {
+    List<Check> checks = List<Check>::emptyList();
+    checks.push_back(configurationCheck(r));
+
+    bool anyDisk = false;
+    for (const PhysicalDisk& d : r.Storage.Disks) {
+        if (d.Removable || equalFoldASCII(d.Interface, "USB")) continue;
+        checks.push_back(diskCheck(r, d));
+        anyDisk = true;
+    }
+    if (!anyDisk) checks.push_back({"Discos", "", "nenhum disco interno identificado", "unknown", ""});
+
+    addBatteryCheck(checks, r);
+    addLicenseCheck(checks, r.License);
+    checks.push_back(temperatureCheck(r.Stress));
+    if (!r.Windows11.Verdict.empty())
+        checks.push_back({"Windows 11", "roda o Windows 11 (o Windows 10 não recebe mais atualizações gratuitas)",
+                          r.Windows11.Verdict, r.Windows11.Level,
+                          r.Windows11.Level == "ok" ? "" : r.Windows11.Summary});
+
+    int no = 0, warn = 0, unknown = 0;
+    for (const Check& c : checks) {
+        if (c.Level == "no") ++no;
+        else if (c.Level == "warn" || c.Level == "fix") ++warn;
+        else if (c.Level == "unknown") ++unknown;
+    }
+    PurchaseSection& p = r.Purchase;
+    if (no > 0) {
+        p.Level = "no";
+        p.Verdict = qv::sprintf("%d problema(s) encontrado(s)", no);
+    } else if (warn > 0) {
+        p.Level = "warn";
+        p.Verdict = "Sem problemas graves, com pontos de atenção";
+    } else if (unknown > 0) {
+        p.Level = "unknown";
+        p.Verdict = "Sem problemas nas verificações feitas; faltou conferir alguns itens";
+    } else {
+        p.Level = "ok";
+        p.Verdict = "Nada de errado nas verificações automáticas";
+    }
+    p.Checks = std::move(checks);
+}
+
+}  // namespace qv

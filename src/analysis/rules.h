@@ -1,0 +1,72 @@
+#pragma once
+// The rules behind the analysis verdicts, shared by the item builders and
+// open to the tests. Everything here is a pure function of its inputs.
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/report.h"
+
+namespace qv {
+
+// ---- processor identity and platform ----
+
+struct cpuIdentity {
+    std::string Socket;   // "LGA1700", "AM5"... empty when unknown
+    bool Mobile = false;  // soldered to the board (BGA)
+    bool Legacy = false;  // a swap is not worth it on this platform
+    bool Server = false;  // server, workstation or high-end desktop part
+    std::string Family;
+};
+
+cpuIdentity identifyCPU(const std::string& model);
+// One of "máquina virtual", "servidor", "desktop", "notebook", "mini PC", "all-in-one".
+std::string platformKind(const Report& report);
+
+// ---- upgrade items ----
+
+UpgradeItem memoryUpgrade(const Report& report);
+bool isSolderedModule(const MemoryModule& module);
+std::vector<std::string> replacementOptions(u64 installedBytes, u64 solderedBytes, u64 maxBytes, i64 slots);
+
+UpgradeItem storageUpgrade(const Report& report);
+std::string machineName(const Report& report);
+
+UpgradeItem cpuUpgrade(const Report& report);
+UpgradeItem gpuUpgrade(const Report& report);
+bool isTopCPU(const std::string& model, const std::string& best);
+bool isIntegratedGPU(const GPUInfo& gpu);
+
+// ---- Windows 11 processor support ----
+
+struct Win11CPU {
+    std::string Level;   // "ok", "no" or "unknown"
+    std::string Reason;
+};
+Win11CPU win11CPU(const std::string& model);
+std::string normalizeCPUName(const std::string& name);
+bool containsWord(std::string_view text, std::string_view phrase);
+int intelGen(std::string_view digits);
+
+// ---- purchase ----
+
+std::string thousandsBR(u64 n);
+
+// ---- shared helpers ----
+
+// Patterns use ASCII classes whatever the program's locale is.
+std::regex asciiRegex(const char* pattern, bool icase = false);
+// Model and adapter names are short; a longer text (a hand-edited report) is
+// cut so that the backtracking matcher cannot exhaust the stack.
+std::string regexInput(std::string_view s);
+// "7.8 GiB" -> "7,8 GiB": the first point becomes a comma.
+std::string decimalComma(std::string s);
+std::string bytes1024(u64 n);
+std::string bytes1000(u64 n);
+// An adapter's name without its maker's word ("NVIDIA ", "AMD ", "Intel ", "Intel(R) ").
+std::string stripGPUVendor(std::string name);
+// A web search page for the query, escaped as a form value.
+std::string searchURL(const std::string& query);
+
+}  // namespace qv
