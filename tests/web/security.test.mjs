@@ -39,7 +39,9 @@ test('report texts holding markup and script are shown as text and run nothing',
   assert.equal(await page.title(), 'Inventário de hardware – ' + PAYLOADS[0]);
   assert.equal(await page.textContent('.brand-host'), PAYLOADS[0]);
   // Shown visibly, as the very texts of the report.
+  await page.locator('#sec-diagnostico .list').scrollIntoViewIfNeeded();
   assert.deepEqual(await page.$$eval('#sec-diagnostico .list li', ls => ls.map(l => l.innerText)), PAYLOADS);
+  await page.locator('#sec-sistema').scrollIntoViewIfNeeded();
   const sysRows = new Map(await page.$$eval('#sec-sistema div.card:nth-of-type(1) tr', trs => trs.map(tr => [tr.cells[0].textContent, tr.cells[1].innerText])));
   assert.equal(sysRows.get('Nome da máquina'), PAYLOADS[0]);
   assert.equal(await page.textContent('#sec-sistema div.card:nth-of-type(2) .tag'), PAYLOADS[2]);

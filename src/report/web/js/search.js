@@ -20,7 +20,7 @@ function buildSearchIndex(content, navLinks) {
     for (const rowEl of secEl.querySelectorAll('[data-sr]')) {
       const cellEls = rowEl.hasAttribute('data-sc') ? [rowEl] : rowEl.querySelectorAll('[data-sc]');
       const cells = [];
-      for (const el of cellEls) { const t = el.textContent; cells.push({ el, text: t, n: norm(t), marked: false }); }
+      for (const el of cellEls) { const t = el.textContent; cells.push({ el, text: t, n: norm(t), fold: null, marked: false }); }
       const e = { row: rowEl, cells, text: norm(cells.map(c => c.text).join(SEP)) };
       entries.push(e);
       sec.entries.push(e);
@@ -33,20 +33,34 @@ function buildSearchIndex(content, navLinks) {
   search.sections = sections;
 }
 
-// The text as nodes with every occurrence of the terms inside <mark>. Each
-// displayed character stands for the first character of its normalised form,
-// so the marks fall on the displayed (accented, upper-case) characters.
-function highlight(text, terms) {
+// The text folded for highlighting: each displayed character stands for the
+// first character of its normalised form (NUL when that is empty), so that
+// positions in the folded text map back to displayed characters.
+function foldText(text) {
   const chars = Array.from(str(text));
   let folded = '';
   const at = [];  // folded offset -> character index
   for (let i = 0; i < chars.length; i++) {
-    const f = norm(chars[i]);
-    const first = f === '' ? '\0' : String.fromCodePoint(f.codePointAt(0));
+    const ch = chars[i];
+    const code = ch.charCodeAt(0);
+    let first;
+    if (code < 0x80) first = code >= 65 && code <= 90 ? String.fromCharCode(code + 32) : ch;
+    else {
+      const f = norm(ch);
+      first = f === '' ? '\0' : String.fromCodePoint(f.codePointAt(0));
+    }
     for (let k = 0; k < first.length; k++) at.push(i);
     folded += first;
   }
   at.push(chars.length);
+  return { chars, folded, at };
+}
+
+// The text as nodes with every occurrence of the terms inside <mark>, found
+// from the left, each search resuming after the previous match. Accents and
+// case are ignored and the marks fall on the displayed characters.
+function highlight(text, terms, fold) {
+  const { chars, folded, at } = fold || foldText(text);
   const marked = new Uint8Array(chars.length);
   for (const t of terms) {
     if (!t) continue;
@@ -87,7 +101,8 @@ function runSearch() {
       if (!show) continue;
       for (const c of e.cells) {
         if (hit && terms.some(t => c.n.includes(t))) {
-          c.el.replaceChildren(highlight(c.text, terms));
+          if (!c.fold) c.fold = foldText(c.text);
+          c.el.replaceChildren(highlight(c.text, terms, c.fold));
           c.marked = true;
         } else if (c.marked) {
           c.el.replaceChildren(c.text);
