@@ -174,11 +174,14 @@ test('copy buttons copy their value and show "Copiado!" for a moment', async () 
   const { page } = await open(ctx, full, { init: clipboardStub });
   const btn = page.locator('#sec-sistema tr:has(td:text-is("Nome da máquina")) button.copy');
   await btn.click();
-  await page.waitForSelector('#sec-sistema .bubble');
-  assert.equal(await btn.locator('.bubble').textContent(), 'Copiado!');
+  await page.waitForSelector('.bubble');
+  assert.equal(await page.textContent('.bubble'), 'Copiado!');
+  // Above the button, not clipped by its card.
+  const [b, r] = await Promise.all([page.locator('.bubble').boundingBox(), btn.boundingBox()]);
+  assert.ok(b.y + b.height <= r.y && Math.abs(b.x + b.width / 2 - (r.x + r.width / 2)) < 1, JSON.stringify([b, r]));
   assert.deepEqual(await page.evaluate(() => window.__copied), [['clipboard', 'PC-SALA']]);
   const t0 = Date.now();
-  await page.waitForSelector('#sec-sistema .bubble', { state: 'detached' });
+  await page.waitForSelector('.bubble', { state: 'detached' });
   const shown = Date.now() - t0;
   assert.ok(shown > 800 && shown < 2500, `bubble shown for ${shown} ms`);
 
@@ -189,7 +192,7 @@ test('copy buttons copy their value and show "Copiado!" for a moment', async () 
   assert.equal(lines[1], 'Processador: Intel Core i5-10400 @ 2.90GHz (6 núcleos / 12 threads · até 4.3 GHz)');
   assert.equal(lines[2], 'Memória RAM: 16 GiB (2 × 8 GiB DDR4 2666 MT/s · 2 de 4 slots livres)');
   assert.equal(lines.length, 11);
-  assert.equal(await page.locator('#btn-copy-summary .bubble').textContent(), 'Copiado!');
+  assert.equal(await page.locator('.bubble').textContent(), 'Copiado!');
   await page.close();
 });
 
@@ -197,7 +200,7 @@ test('copying falls back to the copy command, then to a prompt', async () => {
   const { page, log } = await open(ctx, full, { init: clipboardStub, initArg: 'reject' });
   const btn = page.locator('#sec-sistema tr:has(td:text-is("Host ID")) button.copy');
   await btn.click();
-  await page.waitForSelector('#sec-sistema .bubble');
+  await page.waitForSelector('.bubble');
   assert.deepEqual(await page.evaluate(() => window.__copied), [['copy', '4c4c4544-0042-3510-8052-b4c04f4e3532']]);
   assert.equal(await page.locator('textarea').count(), 0);
 

@@ -30,13 +30,21 @@ function copyText(text, button) {
   else fallback();
 }
 
+// The bubble lives at the end of the document, positioned over the button,
+// so that no card or table clips it.
 function copiedBubble(button) {
   if (!button) return;
-  const old = button.querySelector('.bubble');
-  if (old) old.remove();
+  if (button.bubble) button.bubble.remove();
+  const r = button.getBoundingClientRect();
   const b = h('span', { cls: 'bubble', role: 'status' }, 'Copiado!');
-  button.append(b);
-  setTimeout(() => b.remove(), 1200);
+  b.style.left = (r.left + r.width / 2 + window.scrollX) + 'px';
+  b.style.top = (r.top + window.scrollY - 6) + 'px';
+  document.body.append(b);
+  button.bubble = b;
+  setTimeout(() => {
+    b.remove();
+    if (button.bubble === b) button.bubble = null;
+  }, 1200);
 }
 
 function setTheme(t) {
