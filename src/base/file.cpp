@@ -1,6 +1,7 @@
 #include "base/file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "base/format.h"
@@ -14,7 +15,6 @@
 #else
 #include <fcntl.h>
 #include <unistd.h>
-#include <cstring>
 #endif
 
 namespace qv {
