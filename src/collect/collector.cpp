@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "analysis/analysis.h"
+#include "collect/summary.h"
 #include "collectors/system.h"
 
 namespace qv {
@@ -82,6 +83,7 @@ void Analyze(Report& report) {
             analyzePurchase(report);
         }))
         report.Notes.push_back("análise do Windows 11: falha interna: " + *fault);
+    report.Summary = buildSummary(report);
 }
 
 }  // namespace qv

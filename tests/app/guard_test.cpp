@@ -15,9 +15,13 @@ void printFatal(const std::string& message) {
     std::fflush(stderr);
 }
 
-[[noreturn]] void throwUncaught() {
+void throwFault() { throw std::runtime_error("índice fora do intervalo"); }
+void (*volatile thrower)() = throwFault;
+
+// Escapes through a noexcept frame, so no handler of the test framework sees it.
+void throwUncaught() noexcept {
     installLastResortGuard(printFatal);
-    throw std::runtime_error("índice fora do intervalo");
+    thrower();
 }
 
 void dereferenceNull() {
