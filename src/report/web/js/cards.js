@@ -63,11 +63,18 @@ const CARD_KINDS = {
     if (c.rows.length === 0) {
       body.append(h('tr', null, h('td', { colspan: c.columns.length + 1 }, dash())));
     }
+    // Rows are cloned from one prototype: lists of thousands of programs
+    // stay quick to draw.
+    const proto = h('tr', { 'data-sr': '' }, c.columns.map((_, i) => h('td', { cls: num.has(i) ? 'num' : null })), h('td', { cls: 'c' }));
     for (const cells of c.rows) {
-      const tr = h('tr', { 'data-sr': '' });
+      const tr = proto.cloneNode(true);
       const list = arr(cells);
-      for (let i = 0; i < c.columns.length; i++) tr.append(textOrDash('td', list[i], num.has(i) ? 'num' : null));
-      tr.append(h('td', { cls: 'c' }, copyBtn(list[0])));
+      for (let i = 0; i < c.columns.length; i++) {
+        const td = tr.children[i], text = str(list[i]);
+        if (text === '') td.append(dash());
+        else { td.setAttribute('data-sc', ''); td.textContent = text; }
+      }
+      add(tr.lastChild, copyBtn(list[0]));
       body.append(tr);
     }
     return h('div', { cls: 'grid-wrap' }, h('table', { cls: 'grid' }, h('thead', null, head), body));

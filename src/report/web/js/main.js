@@ -46,7 +46,9 @@ function installNavHighlight(sections, links) {
   for (const s of sections) io.observe(document.getElementById('sec-' + s.id));
 }
 
+// The two marks let anyone time the page in the browser's performance panel.
 function buildPage() {
+  performance.mark('quorvex-start');
   applyStoredTheme();
   const R = loadReport();
   const sections = sectionList(R);
@@ -69,6 +71,7 @@ function buildPage() {
   installSearch();
   installActions(R);
   installNavHighlight(sections, links);
+  performance.mark('quorvex-built');
 }
 
 buildPage();
