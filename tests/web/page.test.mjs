@@ -62,20 +62,34 @@ test('pages open without script errors for default, empty, partial and large rep
   }
 });
 
+// The data the page received: -render analyses the report again, so the
+// summary lines are this version's, not the fixture's.
+const embedded = page => page.evaluate(() => JSON.parse(document.getElementById('report-data').textContent));
+const withDetail = (v, d) => (v || '—') + (d ? ` (${d})` : '');
+
 test('the summary block shows its cards in order with levels and copy texts', async () => {
-  const { page } = await open(ctx, full);
+  const r = fixture('full.json');
+  r.peripherals.batteries = [{ name: 'BAT0', chargePercent: 80, designCapacityWh: 50, fullCapacityWh: 40, healthPercent: 80 }];
+  const { page } = await open(ctx, render(r, 'summary'));
+  const S = (await embedded(page)).summary;
   const cards = await page.$$eval('.scard', cs => cs.map(c => ({
     label: c.querySelector('.scard-label').textContent, value: c.querySelector('.scard-value').textContent,
-    cls: c.className, copy: c.querySelector('button.copy')?.dataset.copy,
+    detail: c.querySelector('.scard-detail')?.textContent, cls: c.className, copy: c.querySelector('button.copy')?.dataset.copy,
   })));
-  assert.deepEqual(cards.map(c => c.label), ['Processador', 'Memória RAM', 'Armazenamento', 'Placa de vídeo',
-    'Equipamento / placa-mãe', 'Sistema', 'Licença do Windows', 'Roda o Windows 11?', 'Upgrades possíveis',
-    'Programas mais pesados']);
-  assert.equal(cards[1].value, '16 GiB');
-  assert.equal(cards[5].copy, 'Windows 11 Pro 23H2 (build 22631) (PC-SALA · PC-SALA\\joão)');
-  // Licence level "ok" gets no colour; the Windows 11 card is green.
-  assert.doesNotMatch(cards[6].cls, /lvl/);
-  assert.match(cards[7].cls, /lvl ok/);
+  const want = [['Processador', S.cpu, S.cpuDetail], ['Memória RAM', '16 GiB', S.memoryDetail], ['Armazenamento', S.storage, S.storageDetail],
+    ['Placa de vídeo', S.gpu, S.gpuDetail], ['Equipamento / placa-mãe', S.board, S.boardDetail],
+    ['Sistema', S.os, [S.hostname, S.user].filter(Boolean).join(' · ')], ['Licença do Windows', S.license, S.licenseDetail],
+    ['Roda o Windows 11?', S.win11, S.win11Detail], ['Bateria', S.battery, S.batteryDetail],
+    ['Upgrades possíveis', S.upgrades, S.upgradesDetail], ['Teste de temperatura', S.stress, S.stressDetail],
+    ['Programas mais pesados', S.programs, S.programsDetail]].filter(([label, v], i) => i < 6 || v);
+  assert.ok(want.length >= 9, 'the analysis fills licence, Windows 11 and battery lines');
+  assert.deepEqual(cards.map(c => [c.label, c.value, c.detail || '']), want.map(([l, v, d]) => [l, v || '—', d || '']));
+  assert.deepEqual(cards.map(c => c.copy), want.map(([, v, d]) => withDetail(v, d)));
+  // Licence level "ok" gets no colour; Windows 11 takes its level's colour.
+  const lic = cards.find(c => c.label === 'Licença do Windows');
+  assert.doesNotMatch(lic.cls, /lvl/);
+  const colour = { ok: 'ok', fix: 'warn', no: 'bad', unknown: 'off' }[S.win11Level];
+  assert.equal(cards.find(c => c.label === 'Roda o Windows 11?').cls, 'scard lvl ' + colour);
   await page.close();
 });
 
@@ -188,10 +202,11 @@ test('copy buttons copy their value and show "Copiado!" for a moment', async () 
   await page.click('#btn-copy-summary');
   const [[, summary]] = (await page.evaluate(() => window.__copied)).slice(1);
   const lines = summary.split('\n');
+  const S = (await embedded(page)).summary;
   assert.match(lines[0], /^Inventário: PC-SALA — \d\d\/\d\d\/2026, \d\d:\d\d:\d\d$/);
-  assert.equal(lines[1], 'Processador: Intel Core i5-10400 @ 2.90GHz (6 núcleos / 12 threads · até 4.3 GHz)');
-  assert.equal(lines[2], 'Memória RAM: 16 GiB (2 × 8 GiB DDR4 2666 MT/s · 2 de 4 slots livres)');
-  assert.equal(lines.length, 11);
+  assert.equal(lines[1], 'Processador: ' + withDetail(S.cpu, S.cpuDetail));
+  assert.equal(lines[2], 'Memória RAM: ' + withDetail('16 GiB', S.memoryDetail));
+  assert.equal(lines.length, 1 + await page.locator('.scard').count());
   assert.equal(await page.locator('.bubble').textContent(), 'Copiado!');
   await page.close();
 });

@@ -45,7 +45,10 @@ test('report texts holding markup and script are shown as text and run nothing',
   const sysRows = new Map(await page.$$eval('#sec-sistema div.card:nth-of-type(1) tr', trs => trs.map(tr => [tr.cells[0].textContent, tr.cells[1].innerText])));
   assert.equal(sysRows.get('Nome da máquina'), PAYLOADS[0]);
   assert.equal(await page.textContent('#sec-sistema div.card:nth-of-type(2) .tag'), PAYLOADS[2]);
-  assert.ok((await page.innerText('#sec-resumo')).includes(PAYLOADS[1]));
+  const S = await page.evaluate(() => JSON.parse(document.getElementById('report-data').textContent).summary);
+  const shown = await page.$$eval('.scard-value', vs => vs.map(v => v.innerText));
+  assert.deepEqual(shown.slice(0, 4), [S.cpu, '16 GiB', S.storage, S.gpu].map(v => v || '—'));
+  assert.ok(shown.some(v => v.includes('<')), shown.join('|'));
 
   // Searching redraws cells from the same texts, still as text.
   await page.fill('#search', 'onerror');
