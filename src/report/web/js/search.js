@@ -11,23 +11,30 @@ function buildSearchIndex(content, navLinks) {
   for (const secEl of content.querySelectorAll('section.sec')) {
     const sec = { el: secEl, id: secEl.dataset.sec, link: navLinks.get(secEl.dataset.sec), entries: [] };
     sections.push(sec);
-    const cardOf = new Map();
-    for (const cardEl of secEl.querySelectorAll('.card')) {
-      const card = { el: cardEl, entries: [] };
-      cards.push(card);
-      cardOf.set(cardEl, card);
-    }
-    for (const rowEl of secEl.querySelectorAll('[data-sr]')) {
-      const cellEls = rowEl.hasAttribute('data-sc') ? [rowEl] : rowEl.querySelectorAll('[data-sc]');
-      const cells = [];
-      for (const el of cellEls) { const t = el.textContent; cells.push({ el, text: t, n: norm(t), fold: null, marked: false }); }
-      const e = { row: rowEl, cells, text: norm(cells.map(c => c.text).join(SEP)) };
-      entries.push(e);
-      sec.entries.push(e);
-      const card = cardOf.get(rowEl.closest('.card'));
-      if (card) card.entries.push(e);
+    // One walk in document order: a card comes before its rows, and a row
+    // before its cells (a row may be its own single cell).
+    let card = null, entry = null;
+    for (const el of secEl.querySelectorAll('.card, [data-sr], [data-sc]')) {
+      if (el.classList.contains('card')) {
+        card = { el, entries: [] };
+        cards.push(card);
+        continue;
+      }
+      if (el.hasAttribute('data-sr')) {
+        entry = { row: el, cells: [], text: '' };
+        entries.push(entry);
+        sec.entries.push(entry);
+        if (card && card.el.contains(el)) card.entries.push(entry);
+      }
+      if (entry && el.hasAttribute('data-sc')) {
+        const t = el.textContent;
+        entry.cells.push({ el, text: t, n: norm(t), fold: null, marked: false });
+      }
     }
   }
+  // Normalising cell by cell and joining gives the same text as normalising
+  // the joined text, since the separator starts with a blank.
+  for (const e of entries) e.text = e.cells.map(c => c.n).join(SEP);
   search.entries = entries;
   search.cards = cards;
   search.sections = sections;
