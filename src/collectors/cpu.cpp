@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <regex>
 #include <set>
 
 #include "base/text.h"
@@ -61,15 +60,32 @@ void fillCurrentClock(WmiSource& wmi, CPUInfo& cpu) {
 
 }  // namespace
 
+// The first "@ <number> GHz" in the name, the way the pattern
+// @\s*([0-9]+(?:\.[0-9]+)?)\s*GHz would find it. Scanned by hand: a regex
+// engine that recurses per character overflows the stack on very long names.
 double baseFromModelName(const std::string& name) {
-    static const std::regex pattern(R"(@\s*([0-9]+(?:\.[0-9]+)?)\s*GHz)");
-    std::smatch m;
-    if (!std::regex_search(name, m, pattern)) return 0;
-    const std::string ghz = m[1].str();
-    double value = 0;
-    auto [end, ec] = std::from_chars(ghz.data(), ghz.data() + ghz.size(), value);
-    if (ec != std::errc() || end != ghz.data() + ghz.size()) return 0;
-    return value * 1000;
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const size_t n = name.size();
+    for (size_t at = name.find('@'); at != std::string::npos; at = name.find('@', at + 1)) {
+        size_t i = at + 1;
+        while (i < n && isSpace(name[i])) ++i;
+        const size_t start = i;
+        while (i < n && isDigit(name[i])) ++i;
+        if (i == start) continue;
+        if (i + 1 < n && name[i] == '.' && isDigit(name[i + 1])) {
+            i += 2;
+            while (i < n && isDigit(name[i])) ++i;
+        }
+        const size_t end = i;
+        while (i < n && isSpace(name[i])) ++i;
+        if (name.compare(i, 3, "GHz") != 0) continue;
+        double value = 0;
+        auto [stop, ec] = std::from_chars(name.data() + start, name.data() + end, value);
+        if (ec != std::errc() || stop != name.data() + end) return 0;
+        return value * 1000;
+    }
+    return 0;
 }
 
 Error CPUCollector::Collect(const Context& ctx, Report& report) {

@@ -42,9 +42,15 @@ TEST(BaseFromModelName, ReadsTheClockAfterTheAtSign) {
         {"Model @ 2.GHz", 0},
         {"Model @ GHz", 0},
         {"Model @ 1.6 MHz", 0},
+        {"Model @ 2.6ghz", 0},
+        {"Vendor@Home CPU @\t3.20 GHz", 3200},
+        {"Model @ 1.6GHz @ 2.0GHz", 1600},
         {"", 0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(baseFromModelName(c.name), c.want) << c.name;
+    // A name of absurd length is read to its end, not to a crash.
+    EXPECT_DOUBLE_EQ(baseFromModelName("CPU @" + std::string(200000, ' ') + "2.6GHz"), 2600);
+    EXPECT_DOUBLE_EQ(baseFromModelName("CPU @ " + std::string(200000, '1') + "x"), 0);
 }
 
 TEST(CPUCollector, FillsIdentityCountsClockAndUsage) {
