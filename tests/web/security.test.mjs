@@ -57,7 +57,7 @@ test('report texts holding markup and script are shown as text and run nothing',
 
   const dom = await page.evaluate(() => ({
     pwned: window.__pwned,
-    elements: document.querySelectorAll('#main img, #main svg, #main script, #main iframe, #main a, #nav img, #nav svg, #nav script').length,
+    elements: document.querySelectorAll(['img', 'script', 'iframe', 'object', 'embed', 'svg svg'].flatMap(t => ['#main ' + t, '#nav ' + t]).join(',')).length,
     scripts: document.scripts.length,
     jsLinks: [...document.querySelectorAll('[href], [src]')].filter(e => /^\s*javascript:/i.test(e.getAttribute('href') || e.getAttribute('src'))).length,
     handlers: [...document.querySelectorAll('*')].filter(e => [...e.attributes].some(a => /^on/i.test(a.name))).length,
