@@ -1,4 +1,7 @@
 // The checklist for someone about to buy this computer second-hand.
+#include <algorithm>
+#include <optional>
+
 #include "analysis/analysis.h"
 #include "analysis/rules.h"
 #include "base/format.h"
@@ -42,27 +45,30 @@ bool isMechanical(const std::string& type) {
 Check diskCheck(const Report& r, const PhysicalDisk& d) {
     const std::string model = trimSpace(d.Model);
     Check c{"Disco " + (model.empty() ? d.Name : model), "saúde boa, pouco desgaste", "", "", ""};
+    // A negative count can only come from a damaged report: it is no reading.
+    const std::optional<i64> wear = d.WearPercent && *d.WearPercent >= 0 ? d.WearPercent : std::nullopt;
+    const i64 hours = std::max<i64>(d.PowerOnHours, 0);
     std::vector<std::string> parts;
     if (!d.Health.empty()) parts.push_back("saúde " + d.Health);
-    if (d.WearPercent) parts.push_back(qv::sprintf("%lld%% da vida útil usada", static_cast<long long>(*d.WearPercent)));
-    if (d.PowerOnHours > 0) parts.push_back(thousandsBR(static_cast<u64>(d.PowerOnHours)) + " h ligado");
+    if (wear) parts.push_back(qv::sprintf("%lld%% da vida útil usada", static_cast<long long>(*wear)));
+    if (hours > 0) parts.push_back(thousandsBR(static_cast<u64>(hours)) + " h ligado");
     c.Found = parts.empty() ? "sem dados de saúde" : join(parts, " · ");
 
     if (reportsFailure(d.Health)) {
         c.Level = "no";
         c.Advice = "O próprio disco avisa que está falhando: conte com a troca e copie os dados o quanto antes.";
-    } else if (d.WearPercent && *d.WearPercent >= 80) {
+    } else if (wear && *wear >= 80) {
         c.Level = "no";
         c.Advice = "SSD perto do fim da vida útil: conte com a troca.";
-    } else if (d.WearPercent && *d.WearPercent >= 30) {
+    } else if (wear && *wear >= 30) {
         c.Level = "warn";
         c.Advice = "SSD bem usado. Ainda funciona, mas tem menos vida pela frente; leve isso em conta no preço.";
-    } else if (d.PowerOnHours >= kManyHours) {
+    } else if (hours >= kManyHours) {
         c.Level = "warn";
         c.Advice = qv::sprintf("Muito tempo ligado: %s horas são cerca de %lld anos ligado 8 horas por dia.",
-                               thousandsBR(static_cast<u64>(d.PowerOnHours)).c_str(),
-                               static_cast<long long>(d.PowerOnHours / kHoursPerYear));
-    } else if (!d.Health.empty() || d.WearPercent || d.PowerOnHours != 0) {
+                               thousandsBR(static_cast<u64>(hours)).c_str(),
+                               static_cast<long long>(hours / kHoursPerYear));
+    } else if (!d.Health.empty() || wear || hours != 0) {
         c.Level = "ok";
     } else {
         c.Level = "unknown";

@@ -107,7 +107,8 @@ TEST(Purchase, DiskChecksTable) {
          "administrador) para ler horas e desgaste."},
         {"no data on Linux", disk("X", "SSD", "", std::nullopt, 0), "linux", "unknown", "sem dados de saúde",
          "O disco não informou a saúde. Rode com sudo para ler os dados SMART."},
-        {"negative hours", disk("X", "SSD", "", std::nullopt, -7), "windows", "ok", "sem dados de saúde", ""},
+        {"negative hours and wear are no readings", disk("X", "SSD", "", -4, -7), "linux", "unknown",
+         "sem dados de saúde", "O disco não informou a saúde. Rode com sudo para ler os dados SMART."},
     };
     for (const Case& c : cases) {
         Report r = desktop();
