@@ -1,0 +1,62 @@
+#include "platform/windows_facts.h"
+
+#include <charconv>
+
+#include "base/format.h"
+#include "base/text.h"
+
+namespace qv {
+
+std::string windowsPlatformName(RegistrySource& registry) {
+    auto product = regString(registry, RegRoot::LocalMachine, kWindowsCurrentVersionKey, "ProductName");
+    std::string name = product.ok() ? *product : "";
+    // Windows 11 kept "Windows 10" in ProductName; only the build tells them apart.
+    size_t ten = name.find("Windows 10");
+    if (ten != std::string::npos) {
+        auto build = regString(registry, RegRoot::LocalMachine, kWindowsCurrentVersionKey, "CurrentBuildNumber");
+        long number = 0;
+        if (build.ok()) std::from_chars(build->data(), build->data() + build->size(), number);
+        if (number > 21999) name.replace(ten, 10, "Windows 11");
+    }
+    if (!startsWith(name, "Microsoft")) name = "Microsoft " + name;
+    if (auto sp = regString(registry, RegRoot::LocalMachine, kWindowsCurrentVersionKey, "CSDVersion"); sp.ok())
+        name += " " + *sp;
+    return name;
+}
+
+std::string windowsPlatformFamily(unsigned productType) {
+    switch (productType) {
+    case 1: return "Standalone Workstation";
+    case 2: return "Server (Domain Controller)";
+    case 3: return "Server";
+    default: return "";
+    }
+}
+
+std::string windowsKernelVersion(unsigned major, unsigned minor, unsigned build, std::uint64_t ubr) {
+    unsigned long long revision = ubr;
+    return qv::sprintf("%u.%u.%u.%llu Build %u.%llu", major, minor, build, revision, build, revision);
+}
+
+std::string windowsKernelArch(unsigned architecture, unsigned level) {
+    switch (architecture) {
+    case 9: return "x86_64";
+    case 12: return "aarch64";
+    case 5: return "arm";
+    case 6: return "ia64";
+    case 0:
+        if (level < 3) return "i386";
+        if (level > 6) return "i686";
+        return qv::sprintf("i%u86", level);
+    default: return "";
+    }
+}
+
+Result<std::string> windowsMachineGuid(RegistrySource& registry) {
+    auto guid = regString(registry, RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Cryptography", "MachineGuid");
+    if (!guid.ok()) return guid.error().wrap("MachineGuid: ");
+    if (guid->size() != 36) return Error(qv::sprintf("MachineGuid com tamanho inesperado: %zu", guid->size()));
+    return toLowerASCII(*guid);
+}
+
+}  // namespace qv
