@@ -35,9 +35,11 @@ long long ll(i64 v) { return static_cast<long long>(v); }
 void addSATAFact(UpgradeItem& item, const UpgradesSection& u, StorageCounts& c) {
     if (u.SATAController && u.SATAPortsTotal > 0) {
         const i64 total = u.SATAPortsTotal, used = u.SATAPortsUsed;
+        // Wraps instead of overflowing on a damaged count.
+        const i64 free = static_cast<i64>(static_cast<u64>(total) - static_cast<u64>(used));
         item.Facts.push_back(
-            {"Portas SATA", qv::sprintf("%lld no total, %lld em uso, %lld livre(s)", ll(total), ll(used), ll(total - used))});
-        c.freePorts = total - used;
+            {"Portas SATA", qv::sprintf("%lld no total, %lld em uso, %lld livre(s)", ll(total), ll(used), ll(free))});
+        c.freePorts = free;
     } else if (u.SATAController && !u.SATAConnectors.empty()) {
         const i64 connectors = static_cast<i64>(u.SATAConnectors.size());
         const i64 used = std::min(connectors, c.sata);
