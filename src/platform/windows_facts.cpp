@@ -19,8 +19,11 @@ std::string windowsPlatformName(RegistrySource& registry) {
         if (number > 21999) name.replace(ten, 10, "Windows 11");
     }
     if (!startsWith(name, "Microsoft")) name = "Microsoft " + name;
-    if (auto sp = regString(registry, RegRoot::LocalMachine, kWindowsCurrentVersionKey, "CSDVersion"); sp.ok())
-        name += " " + *sp;
+    // Only the service-pack era fills CSDVersion; later systems (and Wine)
+    // may keep it empty, which must not leave a trailing blank.
+    if (auto sp = regString(registry, RegRoot::LocalMachine, kWindowsCurrentVersionKey, "CSDVersion");
+        sp.ok() && !trimSpace(*sp).empty())
+        name += " " + trimSpace(*sp);
     return name;
 }
 

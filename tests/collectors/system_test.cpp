@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -163,11 +164,28 @@ TEST(InferVirtualization, BoardTexts) {
     EXPECT_EQ(r.System.Virtualization, "docker (guest)");
 }
 
-TEST(CollectorList, StartsWithTheSystemCollector) {
+// The run order, and which collectors need Windows' own sources.
+TEST(CollectorList, FixedOrderAndWindowsOnlyOnWindows) {
+    const std::vector<std::string> order = {
+        "sistema", "cpu", "programas", "memoria", "armazenamento", "rede", "usuarios", "cpu-detalhes",
+        "memoria-modulos", "discos", "placa-mae", "tpm", "gpu", "monitores", "bateria", "rede-link",
+        "upgrade-dados", "licenca", "programas-instalados"};
+    const size_t firstWindowsOnly = 7;
     qv::FakePlatform fake;
     qv::CollectorList list = qv::makeCollectors(fake.platform);
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.front()->Name(), "sistema");
+    long previous = -1;
+    for (const auto& c : list) {
+        auto at = std::find(order.begin(), order.end(), c->Name());
+        ASSERT_NE(at, order.end()) << c->Name();
+        long index = at - order.begin();
+        EXPECT_GT(index, previous) << c->Name() << " out of order";
+        previous = index;
+        if (qv::buildOS() != "windows") {
+            EXPECT_LT(static_cast<size_t>(index), firstWindowsOnly) << c->Name() << " needs Windows";
+        }
+    }
 }
 
 #ifndef _WIN32

@@ -35,6 +35,8 @@ TEST(WindowsFacts, PlatformName) {
     qv::FakeRegistry sp = currentVersion("Windows 7 Professional", "7601");
     sp.set(RegRoot::LocalMachine, qv::kWindowsCurrentVersionKey, "CSDVersion", RegValue::ofString("Service Pack 1"));
     EXPECT_EQ(qv::windowsPlatformName(sp), "Microsoft Windows 7 Professional Service Pack 1");
+    sp.set(RegRoot::LocalMachine, qv::kWindowsCurrentVersionKey, "CSDVersion", RegValue::ofString(""));
+    EXPECT_EQ(qv::windowsPlatformName(sp), "Microsoft Windows 7 Professional");
 }
 
 TEST(WindowsFacts, FamilyVersionArchitecture) {

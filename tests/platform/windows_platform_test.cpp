@@ -1,5 +1,6 @@
 // The real Windows sources, run under Wine or Windows.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <regex>
 #include <thread>
@@ -55,6 +56,8 @@ constexpr auto wmiFields(TpmRow*) {
 
 qv::Platform& real() { return qv::realPlatform(); }
 
+bool underWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
 TEST(WindowsWmi, ClassWithRows) {
     std::vector<ProcessorRow> cpus;
     qv::Error err = qv::wmiQuery(real().wmi, "SELECT * FROM Win32_Processor", cpus);
@@ -80,7 +83,11 @@ TEST(WindowsWmi, EmptyClassAndUnknownNamespace) {
 
     std::vector<TpmRow> tpm(1);
     err = qv::wmiQuery(real().wmi, "SELECT * FROM Win32_Tpm", tpm, qv::kWmiTpm);
-    if (err) {  // Wine has no such namespace; Windows without a TPM answers no rows
+    if (underWine()) {
+        ASSERT_TRUE(err);  // Wine has no such namespace
+        EXPECT_EQ(err.message(), "0x8004100E");
+    }
+    if (err) {  // Windows without a TPM answers no rows
         EXPECT_FALSE(err.message().empty());
         EXPECT_EQ(err.message().find("falha ao decodificar"), std::string::npos) << err.message();
         EXPECT_TRUE(tpm.empty());
@@ -88,6 +95,7 @@ TEST(WindowsWmi, EmptyClassAndUnknownNamespace) {
     err = qv::wmiQuery(real().wmi, "SELECT * FROM Win32_Processor", tpm, "root\\quorvex\\NoSuchNamespace");
     ASSERT_TRUE(err);
     EXPECT_FALSE(err.message().empty());
+    RecordProperty("unknownNamespaceError", err.message());
 }
 
 TEST(WindowsWmi, ConcurrentCallersEachGetTheirRows) {

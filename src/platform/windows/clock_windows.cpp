@@ -29,13 +29,40 @@ std::int64_t secondsOf(const SYSTEMTIME& st) {
     return static_cast<std::int64_t>(u.QuadPart / 10000000ULL);
 }
 
-// Windows names zones in full ("E. South America Standard Time"); the
-// capitals of the name make its abbreviation, and UTC stays UTC.
-std::string abbreviation(std::wstring_view name) {
-    std::string caps;
-    for (wchar_t c : name)
-        if (c >= L'A' && c <= L'Z') caps += static_cast<char>(c);
-    return caps;
+// Windows names zones in full ("E. South America Standard Time"). The zones
+// whose abbreviation is in common use get it; the others get none, and the
+// caller writes their offset instead, as is usual for South America.
+std::string abbreviation(std::wstring_view key, bool daylight) {
+    struct Zone {
+        const wchar_t* key;
+        const char* standard;
+        const char* summer;
+    };
+    static const Zone zones[] = {
+        {L"UTC", "UTC", "UTC"},
+        {L"GMT Standard Time", "GMT", "BST"},
+        {L"Greenwich Standard Time", "GMT", "GMT"},
+        {L"W. Europe Standard Time", "CET", "CEST"},
+        {L"Central Europe Standard Time", "CET", "CEST"},
+        {L"Central European Standard Time", "CET", "CEST"},
+        {L"Romance Standard Time", "CET", "CEST"},
+        {L"E. Europe Standard Time", "EET", "EEST"},
+        {L"GTB Standard Time", "EET", "EEST"},
+        {L"FLE Standard Time", "EET", "EEST"},
+        {L"Eastern Standard Time", "EST", "EDT"},
+        {L"Central Standard Time", "CST", "CDT"},
+        {L"Mountain Standard Time", "MST", "MDT"},
+        {L"Pacific Standard Time", "PST", "PDT"},
+        {L"Alaskan Standard Time", "AKST", "AKDT"},
+        {L"Hawaiian Standard Time", "HST", "HST"},
+        {L"Tokyo Standard Time", "JST", "JST"},
+        {L"Korea Standard Time", "KST", "KST"},
+        {L"India Standard Time", "IST", "IST"},
+        {L"China Standard Time", "CST", "CST"},
+    };
+    for (const Zone& z : zones)
+        if (key == z.key) return daylight ? z.summer : z.standard;
+    return "";
 }
 
 }  // namespace
@@ -67,14 +94,9 @@ LocalTime toLocalTime(std::int64_t unixSeconds) {
     out.second = local.wSecond;
     out.offsetSeconds = static_cast<long>(secondsOf(local) - secondsOf(utc));
     if (haveZone) {
-        bool daylight = zone.DaylightDate.wMonth != 0 && out.offsetSeconds == -(zone.Bias + zone.DaylightBias) * 60 &&
-                        zone.DaylightBias != 0;
-        std::wstring key = zone.TimeZoneKeyName;
-        if (daylight) {
-            size_t pos = key.find(L"Standard");
-            key = pos != std::wstring::npos ? key.replace(pos, 8, L"Daylight") : std::wstring(zone.DaylightName);
-        }
-        out.zone = abbreviation(key.empty() ? std::wstring_view(zone.StandardName) : std::wstring_view(key));
+        bool daylight = zone.DaylightDate.wMonth != 0 && zone.DaylightBias != 0 &&
+                        out.offsetSeconds == -(zone.Bias + zone.DaylightBias) * 60;
+        out.zone = abbreviation(zone.TimeZoneKeyName, daylight);
     }
     return out;
 }
