@@ -111,6 +111,7 @@ TEST(WmiReaders, ConvertByValueAndRefuseWhatDoesNotFit) {
          std::numeric_limits<std::uint64_t>::max()},
         {"text overflow", WmiValue::ofText("18446744073709551616"), false, false, false, false, 0},
         {"padded text", WmiValue::ofText(" 42 "), true, true, true, true, 42},
+        {"empty text", WmiValue::ofText(""), true, true, true, true, 0},
         {"word", WmiValue::ofText("abc"), false, false, false, false, 0},
         {"whole real", WmiValue::ofReal(4096.0), false, true, true, true, 4096},
         {"fraction", WmiValue::ofReal(1.5), false, false, false, false, 0},
