@@ -62,7 +62,10 @@ int main() {
         readBest = std::min(readBest, ms(t2 - t1));
         bytes = json.size();
     }
-    std::printf("report JSON: %zu bytes; write %.2f ms, read %.2f ms, round trip %.2f ms (best of %d)\n", bytes,
-                writeBest, readBest, writeBest + readBest, rounds);
+#ifndef QUORVEX_BUILD_TYPE
+#define QUORVEX_BUILD_TYPE "unknown"
+#endif
+    std::printf("report JSON (%s build): %zu bytes; write %.2f ms, read %.2f ms, round trip %.2f ms (best of %d)\n",
+                QUORVEX_BUILD_TYPE, bytes, writeBest, readBest, writeBest + readBest, rounds);
     return 0;
 }

@@ -154,6 +154,14 @@ private:
         out_ += '"';
         size_t i = 0;
         while (i < s.size()) {
+            // Plain ASCII needs no escape and is copied as one run.
+            size_t run = i;
+            while (run < s.size() && isPlain(static_cast<unsigned char>(s[run]))) ++run;
+            if (run > i) {
+                out_.append(s.substr(i, run - i));
+                i = run;
+                continue;
+            }
             unsigned char c = static_cast<unsigned char>(s[i]);
             if (c < 0x80) {
                 switch (c) {
@@ -187,6 +195,10 @@ private:
             i += n;
         }
         out_ += '"';
+    }
+
+    static bool isPlain(unsigned char c) {
+        return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
     }
 
     // Length of the valid UTF-8 sequence starting at s[i], or 0.
