@@ -40,8 +40,11 @@ test('report texts holding markup and script are shown as text and run nothing',
   assert.equal(await page.textContent('.brand-host'), PAYLOADS[0]);
   // Shown visibly, as the very texts of the report.
   await page.locator('#sec-diagnostico .list').scrollIntoViewIfNeeded();
+  // Off-screen cards are drawn lazily: wait until the scrolled-to ones are.
+  await page.waitForFunction(() => [...document.querySelectorAll('#sec-diagnostico .list li')].every(l => l.innerText !== ''));
   assert.deepEqual(await page.$$eval('#sec-diagnostico .list li', ls => ls.map(l => l.innerText)), PAYLOADS);
   await page.locator('#sec-sistema').scrollIntoViewIfNeeded();
+  await page.waitForFunction(() => [...document.querySelectorAll('#sec-sistema div.card:nth-of-type(1) tr')].every(tr => tr.cells[1].innerText !== ''));
   const sysRows = new Map(await page.$$eval('#sec-sistema div.card:nth-of-type(1) tr', trs => trs.map(tr => [tr.cells[0].textContent, tr.cells[1].innerText])));
   assert.equal(sysRows.get('Nome da máquina'), PAYLOADS[0]);
   assert.equal(await page.textContent('#sec-sistema div.card:nth-of-type(2) .tag'), PAYLOADS[2]);
