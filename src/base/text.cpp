@@ -34,6 +34,9 @@ long decodeUTF8(std::string_view s, size_t i, size_t& len) {
     return cp;
 }
 
+
+}  // namespace
+
 void appendUTF8(std::string& out, unsigned long cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -52,7 +55,10 @@ void appendUTF8(std::string& out, unsigned long cp) {
     }
 }
 
-}  // namespace
+size_t utf8SequenceLength(std::string_view s, size_t i) {
+    size_t len;
+    return decodeUTF8(s, i, len) < 0 ? 0 : len;
+}
 
 std::string trimSpace(std::string_view s) {
     size_t b = 0, e = s.size();

@@ -18,6 +18,10 @@ std::vector<std::string> splitFields(std::string_view s);  // split on runs of w
 std::string join(const std::vector<std::string>& parts, std::string_view sep);
 // Joins items as a sentence: "a", "a e b", "a, b e c".
 std::string joinSentence(const std::vector<std::string>& parts);
+// Length in bytes of the valid UTF-8 sequence starting at s[i], 0 when invalid.
+size_t utf8SequenceLength(std::string_view s, size_t i);
+// Appends one code point (at most U+10FFFF) encoded as UTF-8.
+void appendUTF8(std::string& out, unsigned long cp);
 // Number of Unicode code points in a UTF-8 text (invalid bytes count as one each).
 size_t utf8Length(std::string_view s);
 // Replaces invalid UTF-8 sequences by U+FFFD so that every text is valid UTF-8.

@@ -182,7 +182,7 @@ private:
                 ++i;
                 continue;
             }
-            size_t n = sequenceLength(s, i);
+            size_t n = utf8SequenceLength(s, i);
             if (n == 0) {
                 out_ += "\\ufffd";
                 ++i;
@@ -201,25 +201,6 @@ private:
         return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
     }
 
-    // Length of the valid UTF-8 sequence starting at s[i], or 0.
-    static size_t sequenceLength(std::string_view s, size_t i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n;
-        unsigned long cp;
-        if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; }
-        else return 0;
-        if (i + n > s.size()) return 0;
-        for (size_t k = 1; k < n; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return 0;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        static const unsigned long minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-        return n;
-    }
 
     std::string out_;
     bool indent_;
@@ -539,20 +520,6 @@ private:
         return true;
     }
 
-    static void appendCodePoint(std::string& out, unsigned long cp) {
-        std::wstring w;
-        if constexpr (sizeof(wchar_t) == 2) {
-            if (cp >= 0x10000) {
-                w += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
-                w += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-            } else {
-                w += static_cast<wchar_t>(cp);
-            }
-        } else {
-            w += static_cast<wchar_t>(cp);
-        }
-        out += narrow(w);
-    }
 
     bool string(std::string& out) {
         out.clear();
@@ -597,7 +564,7 @@ private:
                         else pos_ = save;  // the next escape stands on its own
                     }
                     if (full >= 0xD800 && full <= 0xDFFF) full = 0xFFFD;  // lone surrogate
-                    appendCodePoint(out, full);
+                    appendUTF8(out, full);
                     break;
                 }
                 default:
