@@ -4,11 +4,6 @@
 const STRESS_NOT_DONE = 'Não foi feito nesta auditoria. Para fazer, rode o quorvex de novo e escolha "Vou comprar este computador" ' +
   '(ou use quorvex -temperatura). O processador fica 1 minuto em carga total, medindo temperatura e frequência.';
 
-// A number of the report, or 0 for anything that is not a finite number.
-function num(v) {
-  const n = Number(v);
-  return Number.isFinite(n) ? n : 0;
-}
 function ghz(m) { return num(m) === 0 ? '' : nf2.format(num(m) / 1000) + ' GHz'; }
 function degrees(c) { return num(c) === 0 ? '' : nf1.format(num(c)) + ' °C'; }
 
