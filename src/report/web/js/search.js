@@ -19,11 +19,18 @@ function buildSearchIndex(content, navLinks) {
     sections.push(sec);
     // One walk in document order: a card comes before its rows, and a row
     // before its cells (a row may be its own single cell).
-    let card = null, entry = null;
-    for (const el of secEl.querySelectorAll('.card, [data-sr], [data-sc]')) {
+    // Blocks of a long grid are shown and hidden like cards of their own.
+    let card = null, block = null, entry = null;
+    for (const el of secEl.querySelectorAll('.card, .grid-chunk, [data-sr], [data-sc]')) {
       if (el.classList.contains('card')) {
         card = { el, entries: [] };
+        block = null;
         cards.push(card);
+        continue;
+      }
+      if (el.classList.contains('grid-chunk')) {
+        block = { el, entries: [], block: true };
+        cards.push(block);
         continue;
       }
       if (el.hasAttribute('data-sr')) {
@@ -35,6 +42,10 @@ function buildSearchIndex(content, navLinks) {
         if (card && card.el.contains(el)) {
           card.entries.push(entry);
           entry.card = card;
+          if (block && block.el.contains(el)) {
+            block.entries.push(entry);
+            entry.card = block;
+          }
         }
       }
       if (entry && el.hasAttribute('data-sc')) {
@@ -130,7 +141,15 @@ function runSearch() {
     }
   }
   for (const card of search.cards) {
-    card.el.hidden = on && !card.entries.some(e => !e.row.hidden);
+    if (!card.block) {
+      card.el.hidden = on && !card.entries.some(e => !e.row.hidden);
+      continue;
+    }
+    // A block out of sight keeps the height given here until it is laid out.
+    let shown = 0;
+    for (const e of card.entries) if (!e.row.hidden) shown++;
+    card.el.hidden = shown === 0;
+    card.el.style.containIntrinsicBlockSize = shown * GRID_ROW_PX + 'px';
   }
   document.getElementById('empty').hidden = !on || total > 0;
   document.getElementById('search-status').textContent = on ? total + ' campo(s) encontrado(s)' : '';
