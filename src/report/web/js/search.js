@@ -19,16 +19,16 @@ function buildSearchIndex(content, navLinks) {
     sections.push(sec);
     // One walk in document order: a card comes before its rows, and a row
     // before its cells (a row may be its own single cell).
-    // Blocks of a long grid are shown and hidden like cards of their own.
+    // Blocks of a long grid or list are sized like cards of their own.
     let card = null, block = null, entry = null;
-    for (const el of secEl.querySelectorAll('.card, .grid-chunk, [data-sr], [data-sc]')) {
+    for (const el of secEl.querySelectorAll('.card, .rows-block, [data-sr], [data-sc]')) {
       if (el.classList.contains('card')) {
         card = { el, entries: [] };
         block = null;
         cards.push(card);
         continue;
       }
-      if (el.classList.contains('grid-chunk')) {
+      if (el.classList.contains('rows-block')) {
         block = { el, entries: [], block: true };
         cards.push(block);
         continue;
@@ -146,9 +146,10 @@ function runSearch() {
       continue;
     }
     // A block out of sight keeps the height given here until it is laid out.
+    // It is never taken out of the page: a block put back would be laid out
+    // whole before the browser finds that it is out of sight.
     let shown = 0;
     for (const e of card.entries) if (!e.row.hidden) shown++;
-    card.el.hidden = shown === 0;
     card.el.style.containIntrinsicBlockSize = shown * GRID_ROW_PX + 'px';
   }
   document.getElementById('empty').hidden = !on || total > 0;
