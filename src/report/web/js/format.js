@@ -16,6 +16,11 @@ function obj(v) { return v && typeof v === 'object' && !Array.isArray(v) ? v : {
 // A list of the report; null and anything else that is not a list count as empty.
 function arr(v) { return Array.isArray(v) ? v : []; }
 function str(v) { return isEmpty(v) ? '' : String(v); }
+// A number of the report, or 0 for anything that is not a finite number.
+function num(v) {
+  const n = Number(v);
+  return Number.isFinite(n) ? n : 0;
+}
 
 const ESC = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 function esc(s) { return str(s).replace(/[&<>"']/g, c => ESC[c]); }
