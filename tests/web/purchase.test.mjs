@@ -1,7 +1,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { launch, open, render, withData, fixture } from './helpers.mjs';
+import path from 'node:path';
+import { launch, open, render, withData, fixture, workDir } from './helpers.mjs';
 
 // A report whose purchase verdict and checks the page gets as they stand
 // (withData bypasses the analysis that -render runs again).
@@ -33,7 +34,8 @@ before(async () => {
 });
 after(async () => { await ctx.close(); });
 
-const pageOf = (r, name) => withData(base, JSON.stringify(r), name);
+// Escaped as the program escapes the data element's JSON.
+const pageOf = (r, name) => withData(base, JSON.stringify(r).replace(/[<>&]/g, c => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0')), name);
 
 // Records what the page copies; the clipboard itself is out of reach headless.
 function clipboardSpy() {
@@ -52,7 +54,10 @@ async function copiedLaudo(page) {
 
 async function downloadedLaudo(page) {
   const [dl] = await Promise.all([page.waitForEvent('download'), page.click('#laudo-download')]);
-  return { name: dl.suggestedFilename(), path: await dl.path(), html: fs.readFileSync(await dl.path(), 'utf8') };
+  // Kept under its own name, so that the browser opens it as a page.
+  const saved = path.join(workDir, `${Date.now()}-${dl.suggestedFilename()}`);
+  await dl.saveAs(saved);
+  return { name: dl.suggestedFilename(), path: saved, html: fs.readFileSync(saved, 'utf8') };
 }
 
 test('the purchase section shows the checks, the temperature state, the guided tests and the laudo card', async () => {
@@ -86,8 +91,8 @@ test('the purchase section shows the checks, the temperature state, the guided t
   const older = buyerReport();
   older.purchase = { level: '', verdict: '', checks: null };
   const o = await open(ctx, pageOf(older, 'older'));
-  assert.deepEqual(await o.page.locator('#sec-compra .card').allInnerTexts(),
-    ['Comprar usado\nⓘ avaliação não disponível neste relatório (gerado por uma versão anterior do quorvex)']);
+  assert.deepEqual(await o.page.locator('#sec-compra .card').allTextContents(),
+    ['Comprar usadoⓘ avaliação não disponível neste relatório (gerado por uma versão anterior do quorvex)']);
   assert.deepEqual(o.log.errors, []);
   await o.page.close();
 });

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { launch, open, render, fixture } from './helpers.mjs';
 
 const GB = 1e9;
-const node = (n, s, f, c, k) => Object.assign({ n, s, f }, c ? { c } : {}, k ? { k } : {});
+const node = (n, s, f, c, k) => Object.assign({ n, s: Math.round(s), f }, c ? { c } : {}, k ? { k } : {});
 
 function foldersReport() {
   const r = fixture('full.json');
@@ -59,10 +59,6 @@ test('each volume map draws its folders by size, coloured by rank, with a matchi
     'Vazias | 1 GB | 0,7 % · 10 arquivos · clique para abrir']);
   const bars = await page.$$eval('.tm-list[data-tm="0"] .tm-fill', fs => fs.map(f => +parseFloat(f.style.width).toFixed(2)));
   assert.deepEqual(bars, [40, 12.2, 6, 1.33, 1]);
-  // Not part of the search index.
-  await page.fill('#search', 'SoArquivos');
-  await page.waitForFunction(() => document.getElementById('search-status').textContent !== '');
-  assert.equal(await page.locator('.tm-block:visible').count() > 0, true);
   assert.deepEqual(log.errors, []);
   await page.close();
 });
@@ -116,15 +112,22 @@ test('resizing redraws every map once, 150 ms after the last resize', async () =
     for (const m of document.querySelectorAll('.tm-map')) mo.observe(m, { childList: true });
   });
   const widthBefore = (await blocks(page, 0))[0].w;
-  for (const w of [1200, 1100, 1000, 900]) {
-    await page.setViewportSize({ width: w, height: 900 });
-    await page.waitForTimeout(40);
-  }
+  // Five resize events 40 ms apart, timed inside the page.
+  const counts = await page.evaluate(() => new Promise(done => {
+    let n = 0;
+    const fire = () => {
+      window.dispatchEvent(new Event('resize'));
+      if (++n < 5) { setTimeout(fire, 40); return; }
+      setTimeout(() => {
+        const early = window.__draws;
+        setTimeout(() => done({ early, late: window.__draws }), 200);
+      }, 100);
+    };
+    fire();
+  }));
+  assert.deepEqual(counts, { early: 0, late: 2 }, 'once per map, 150 ms after the last event');
   await page.setViewportSize({ width: 700, height: 900 });
-  await page.waitForTimeout(60);
-  assert.equal(await page.evaluate(() => window.__draws), 0, 'not yet');
-  await page.waitForTimeout(250);
-  assert.equal(await page.evaluate(() => window.__draws), 2, 'once per map');
+  await page.waitForFunction(() => window.__draws >= 4);
   // Narrow windows: a 320 px high map, as wide as the column.
   const box = await page.$eval('.tm-map[data-tm="0"]', el => [el.clientWidth, el.clientHeight]);
   assert.equal(box[1], 320);

@@ -10,7 +10,7 @@ function reportFromText(text) {
   let t = String(text).trim();
   if (!t.startsWith('{')) {
     const a = t.indexOf(DATA_OPEN);
-    const b = a < 0 ? -1 : t.indexOf('</script>', a + DATA_OPEN.length);
+    const b = a < 0 ? -1 : t.indexOf('<\/script>', a + DATA_OPEN.length);
     if (b < 0) throw new Error(NOT_A_REPORT);
     t = t.slice(a + DATA_OPEN.length, b);
   }

@@ -3,7 +3,7 @@
 // microphone tracks, key handlers, animation, audio) registers its clean-up,
 // and closing runs them all.
 
-const overlay = { el: null, cleanups: [] };
+const overlay = { el: null, cleanups: [], back: null };
 
 function closeTest() {
   if (!overlay.el) return;
@@ -17,6 +17,9 @@ function closeTest() {
   } catch (e) { /* not in full screen after all */ }
   overlay.el.remove();
   overlay.el = null;
+  // Back to the button that opened the window.
+  if (overlay.back && overlay.back.isConnected) overlay.back.focus();
+  overlay.back = null;
 }
 
 function onClose(fn) { overlay.cleanups.push(fn); }
@@ -31,11 +34,14 @@ function openTest(id) {
   if (!run) return;
   closeTest();
   const box = h('div', { cls: 'test-box' });
-  const el = h('div', { cls: 'test-overlay', role: 'dialog', 'aria-modal': 'true', 'data-test': id },
+  const el = h('div', { cls: 'test-overlay', role: 'dialog', 'aria-modal': 'true', tabindex: '-1', 'data-test': id },
     h('button', { type: 'button', cls: 'btn test-close' }, 'Fechar (Esc)'), box);
   el.firstChild.addEventListener('click', closeTest);
+  overlay.back = document.activeElement;
   overlay.el = el;
   document.body.append(el);
+  // Keys go to the window, not to the button under it that opened it.
+  el.focus();
   if (id !== 'teclado') {
     listen(document, 'keydown', ev => {
       if (ev.key === 'Escape') { ev.preventDefault(); closeTest(); }

@@ -103,9 +103,17 @@ function laudoFileName(R) { return 'laudo-' + (str(obj(R.system).hostname) || 'c
 function printLaudo(R, d) {
   let w = null;
   try { w = window.open('', '_blank'); } catch (e) { w = null; }
-  if (!w) { downloadFile(laudoFileName(R), 'text/html', laudoFile(d)); return; }
-  w.document.write(laudoFile(d));
-  w.document.close();
+  const download = () => downloadFile(laudoFileName(R), 'text/html', laudoFile(d));
+  if (!w) { download(); return; }
+  try {
+    w.document.write(laudoFile(d));
+    w.document.close();
+  } catch (e) {
+    // A window the page may not write into serves no better than none.
+    try { w.close(); } catch (e2) { /* already gone */ }
+    download();
+    return;
+  }
   w.focus();
   setTimeout(() => w.print(), 300);
 }

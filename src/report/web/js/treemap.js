@@ -9,7 +9,8 @@ const TM_PALETTE = ['#3b82f6', '#8b5cf6', '#14b8a6', '#f59e0b', '#ef4444', '#22c
 const TM_GREY = '#6b7280';
 const tm = { roots: [], paths: new Map(), timer: 0 };
 
-function tmNum(v) { const n = Number(v); return Number.isFinite(n) && n > 0 ? n : 0; }
+// Sizes and counts of a damaged tree never go below zero.
+function tmNum(v) { return Math.max(0, num(v)); }
 
 // The children of a node, largest first, each with its colour and whether
 // it can be entered (a real folder with subfolders of its own).
