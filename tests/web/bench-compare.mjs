@@ -4,7 +4,7 @@
 import os from 'node:os';
 import { launch, open, render, largeReport } from './helpers.mjs';
 
-const RUNS = 7;
+const RUNS = 15;
 const PROGRAMS = 10000;
 const median = xs => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -42,8 +42,11 @@ await ctx.close();
 
 const last = runs[runs.length - 1];
 const parse = median(runs.map(r => r.parse)), compare = median(runs.map(r => r.compare));
+// The fastest runs: what the code costs when the machine's other work leaves it alone.
+const parseMin = Math.min(...runs.map(r => r.parse)), compareMin = Math.min(...runs.map(r => r.compare));
 console.log(`load average: ${os.loadavg().map(x => x.toFixed(1)).join(' ')} on ${os.cpus().length} processors`);
 console.log(`comparison of two reports with ${PROGRAMS} installed programs each (${(last.sizeA / 1e6).toFixed(1)} MB and ${(last.sizeB / 1e6).toFixed(1)} MB of JSON), median of ${RUNS}:`);
 console.log(`  parsing both JSON texts:                         ${parse.toFixed(1)} ms`);
 console.log(`  comparison from the other file's text to layout: ${compare.toFixed(1)} ms (${last.rows} table rows, "${last.count}")`);
 console.log(`  ratio comparison / parsing:                      ${(compare / parse).toFixed(2)} (goal: at most 2)`);
+console.log(`  fastest runs: parsing ${parseMin.toFixed(1)} ms, comparison ${compareMin.toFixed(1)} ms, ratio ${(compareMin / parseMin).toFixed(2)}`);

@@ -90,12 +90,16 @@ function cmpRows(A, B) {
   return out;
 }
 
-// Name -> version of the installed programs.
+// Name -> version of the installed programs. Lists of thousands are common:
+// plain loops and the default sort (by UTF-16 code units, which is "as texts").
 function programMap(R) {
   const m = new Map();
-  for (const p of arr(obj(R.software).programs)) {
-    const x = obj(p);
-    if (!isEmpty(x.name)) m.set(String(x.name), str(x.version));
+  const list = arr(obj(R.software).programs);
+  for (let i = 0; i < list.length; i++) {
+    const p = list[i];
+    if (p === null || typeof p !== 'object') continue;
+    const name = typeof p.name === 'string' ? p.name : str(p.name);
+    if (name) m.set(name, typeof p.version === 'string' ? p.version : str(p.version));
   }
   return m;
 }
@@ -104,12 +108,12 @@ function programDiff(A, B) {
   const a = programMap(A), b = programMap(B);
   const onlyA = [], onlyB = [], changed = [];
   for (const [name, va] of a) {
-    if (!b.has(name)) onlyA.push(name);
-    else if (b.get(name) !== va) changed.push(name + ': ' + (b.get(name) || '?') + ' → ' + (va || '?'));
+    const vb = b.get(name);
+    if (vb === undefined) onlyA.push(name);
+    else if (vb !== va) changed.push(name + ': ' + (vb || '?') + ' → ' + (va || '?'));
   }
   for (const name of b.keys()) if (!a.has(name)) onlyB.push(name);
-  const byText = (x, y) => (x < y ? -1 : x > y ? 1 : 0);
-  return { onlyA: onlyA.sort(byText), onlyB: onlyB.sort(byText), changed: changed.sort(byText) };
+  return { onlyA: onlyA.sort(), onlyB: onlyB.sort(), changed: changed.sort() };
 }
 
 function sameMachine(A, B) {
