@@ -50,10 +50,14 @@ before(async () => {
 });
 after(async () => { await ctx.close(); });
 
-async function choose(page, file) {
+// Chooses the file through the sidebar button; unless told it will fail,
+// waits for the comparison box drawn from it (the file is read asynchronously).
+async function choose(page, file, { fails = false } = {}) {
+  await page.evaluate(() => { const el = document.querySelector('#cmp > *'); if (el) el.dataset.old = '1'; });
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#btn-cmp')]);
   assert.deepEqual([chooser.isMultiple(), await page.getAttribute('#cmp-file', 'accept')], [false, '.html,.htm,.json']);
   await chooser.setFiles(file);
+  if (!fails) await page.waitForSelector('#cmp:not([hidden]) > .cmp-head:not([data-old])');
 }
 
 const table = page => page.$$eval('#cmp tbody tr', trs => trs.map(tr => ({
@@ -173,13 +177,13 @@ test('every file that is not a report ends in the alert and leaves the page as i
   const content = await page.innerHTML('#content');
   for (let k = 0; k < BROKEN.length; k++) {
     const [name, , , want] = BROKEN[k];
-    await choose(page, files[k]);
+    await choose(page, files[k], { fails: true });
     for (let i = 0; i < 40 && log.dialogs.length === 0; i++) await page.waitForTimeout(25);
     assert.equal(log.dialogs.length, 1, name);
     assert.equal(log.dialogs[0].type, 'alert', name);
     assert.match(log.dialogs[0].message, want, name);
     log.dialogs.length = 0;
-    assert.equal(await page.innerHTML('#cmp'), shown, name);
+    assert.equal((await page.innerHTML('#cmp')).replace(' data-old="1"', ''), shown, name);
   }
   assert.equal(await page.innerHTML('#content'), content);
   assert.equal(await page.evaluate(() => window.__pwned), undefined);
