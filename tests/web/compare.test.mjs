@@ -4,6 +4,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { launch, open, render, fixture, workDir } from './helpers.mjs';
+import { PAYLOADS, poison } from './hostile.mjs';
 
 const BIN = process.env.QUORVEX_NATIVE_BIN;
 
@@ -190,19 +191,6 @@ test('every file that is not a report ends in the alert and leaves the page as i
   assert.deepEqual(log.errors, []);
   await page.close();
 });
-
-const PAYLOADS = [
-  '<img src=x onerror="window.__pwned=(window.__pwned||0)+1">',
-  '</script><script>window.__pwned=(window.__pwned||0)+1</script>',
-  '"\'><svg onload="window.__pwned=(window.__pwned||0)+1"></svg>',
-  '<!-- <a href="javascript:window.__pwned=1">x</a>',
-];
-function poison(v, n = { i: 0 }) {
-  if (typeof v === 'string') return PAYLOADS[n.i++ % PAYLOADS.length];
-  if (Array.isArray(v)) return v.map(x => poison(x, n));
-  if (v && typeof v === 'object') return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, poison(x, n)]));
-  return v;
-}
 
 test('a hostile report, as page or JSON, is shown as text and runs nothing', async () => {
   const bad = poison(machineB());

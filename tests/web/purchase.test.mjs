@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { launch, open, render, withData, fixture, workDir } from './helpers.mjs';
+import { PAYLOADS } from './hostile.mjs';
 
 // A report whose purchase verdict and checks the page gets as they stand
 // (withData bypasses the analysis that -render runs again).
@@ -235,13 +236,6 @@ test('printing the laudo writes it into a new window, or downloads it when the w
   assert.deepEqual(b.log.errors, []);
   await b.page.close();
 });
-
-const PAYLOADS = [
-  '<img src=x onerror="window.__pwned=(window.__pwned||0)+1">',
-  '</script><script>window.__pwned=(window.__pwned||0)+1</script>',
-  '"\'><svg onload="window.__pwned=(window.__pwned||0)+1"></svg>',
-  '</title><style>*{display:none}</style><iframe src="javascript:parent.__pwned=1">',
-];
 
 test('a laudo of hostile report fields shows them as text and its file stays inert', async () => {
   const r = buyerReport();
