@@ -10,6 +10,7 @@ import { PAYLOADS } from './hostile.mjs';
 function buyerReport() {
   const r = fixture('full.json');
   r.tool.mode = 'usado';
+  r.board.status = '';
   r.summary.battery = '55% de saúde';
   r.summary.batteryDetail = '410 ciclos';
   r.purchase = {
@@ -208,6 +209,23 @@ test('the laudo text and file hold the configuration, the checks, the tests and 
   await view.close();
   assert.deepEqual(log.errors, []);
   await page.close();
+});
+
+test('the laudo is titled by the equipment, its maker and model, or "computador"', async () => {
+  const cases = [
+    ['summary line', { board: 'Dell OptiPlex 5080' }, { status: '' }, 'Dell OptiPlex 5080'],
+    ['maker and model', { board: '' }, { status: '', systemVendor: 'Dell Inc.', systemProduct: 'OptiPlex 5080' }, 'Dell Inc. OptiPlex 5080'],
+    ['model only', { board: '' }, { status: '', systemVendor: '', systemProduct: 'OptiPlex 5080' }, 'OptiPlex 5080'],
+    ['board not read', { board: 'não disponível: falha ao consultar WMI (x)' }, { status: 'não disponível: falha ao consultar WMI (x)' }, 'computador'],
+  ];
+  for (const [name, summary, board, want] of cases) {
+    const r = buyerReport();
+    Object.assign(r.summary, summary);
+    Object.assign(r.board, board);
+    const { page } = await open(ctx, pageOf(r, 'title'), { init: clipboardSpy });
+    assert.equal((await copiedLaudo(page)).split('\n')[0], 'Laudo de avaliação — ' + want, name);
+    await page.close();
+  }
 });
 
 test('printing the laudo writes it into a new window, or downloads it when the window is refused', async () => {

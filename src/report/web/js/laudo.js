@@ -26,7 +26,10 @@ function laudoData(R, state) {
   const clean = v => { let t = str(v); for (const s of secrets) t = t.split(s).join('[omitido]'); return t; };
   const S = obj(R.summary), B = obj(R.board), P = obj(R.purchase);
   const withDetail = (v, d) => str(v) + (isEmpty(d) ? '' : ' (' + d + ')');
-  const equipment = str(S.board) || [B.systemVendor, B.systemProduct].filter(v => !isEmpty(v)).join(' ') || 'computador';
+  // When the board could not be read, the summary's board line holds the
+  // reason instead of a name: no title for a laudo.
+  const board = isEmpty(B.status) ? str(S.board) : '';
+  const equipment = board || [B.systemVendor, B.systemProduct].filter(v => !isEmpty(v)).join(' ') || 'computador';
   const config = [
     ['Processador', withDetail(S.cpu, S.cpuDetail)],
     ['Memória', withDetail(fmtBytes(S.memoryTotalBytes), S.memoryDetail)],
