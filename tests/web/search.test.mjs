@@ -120,3 +120,51 @@ test('search works on a large report', async () => {
   assert.deepEqual(big.log.errors, []);
   await big.page.close();
 });
+
+test('on a large report the rows in view are highlighted at once and the others follow, for the latest query only', async () => {
+  const big = await open(ctx, render(largeReport(3000, 0), 'bigmarks'));
+  const p = big.page;
+  await p.evaluate(() => document.getElementById('sec-instalados').scrollIntoView());
+  await p.waitForTimeout(100);
+  const inView = await p.evaluate(() => {
+    const input = document.getElementById('search');
+    input.value = 'programa';
+    runSearch();
+    const vh = innerHeight;
+    const rows = [...document.querySelectorAll('#sec-instalados tbody tr')].filter(tr => {
+      const r = tr.getBoundingClientRect();
+      return r.bottom >= 0 && r.top <= vh;
+    });
+    const marked = rows.filter(tr => tr.querySelector('mark')).length;
+    // A second query before the first one's highlights are done.
+    input.value = 'editora';
+    runSearch();
+    return { rows: rows.length, marked, pending: search.pending };
+  });
+  assert.ok(inView.rows > 5 && inView.marked === inView.rows, JSON.stringify(inView));
+  assert.equal(inView.pending, true);
+  await p.waitForFunction(() => !search.pending);
+  const marks = await p.evaluate(() => {
+    const all = [...document.querySelectorAll('#sec-instalados mark')].map(m => m.textContent.toLowerCase());
+    return { count: all.length, other: all.filter(t => t !== 'editora').length };
+  });
+  assert.deepEqual(marks, { count: 3000, other: 0 });
+  await p.evaluate(() => { document.getElementById('search').value = ''; runSearch(); });
+  await p.waitForFunction(() => !search.pending);
+  assert.equal(await p.locator('#sec-instalados mark').count(), 0);
+
+  // The long grid is drawn in blocks whose columns line up with its header;
+  // a block without matches is hidden.
+  const cols = await p.evaluate(() => {
+    const sec = document.getElementById('sec-instalados');
+    const left = els => [...els].map(e => Math.round(e.getBoundingClientRect().left));
+    return { blocks: sec.querySelectorAll('.grid-chunk').length,
+      head: left(sec.querySelectorAll('thead th')), row: left(sec.querySelector('tbody tr').cells) };
+  });
+  assert.equal(cols.blocks, 30);
+  assert.deepEqual(cols.row, cols.head);
+  await p.evaluate(() => { document.getElementById('search').value = 'teste 2999 '; runSearch(); });
+  assert.equal(await p.evaluate(() => [...document.querySelectorAll('#sec-instalados .grid-chunk')].filter(b => !b.hidden).length), 1);
+  assert.deepEqual(big.log.errors, []);
+  await big.page.close();
+});

@@ -31,6 +31,26 @@ function dash() { return h('span', { cls: 'dash' }, '—'); }
 // The text as a searchable cell, or the faint dash when it is empty.
 function textOrDash(tag, text, cls) { return isEmpty(text) ? h(tag, { cls }, dash()) : scell(tag, text, cls); }
 
+// Grids from this many rows are drawn in blocks of GRID_CHUNK_ROWS rows, each
+// first taken as GRID_ROW_PX high per row until the browser lays it out.
+const GRID_CHUNKED_FROM = 300, GRID_CHUNK_ROWS = 100, GRID_ROW_PX = 34;
+
+// Column widths in percent, after the longest text of each column (capped,
+// so that one long name does not starve the others).
+function columnWidths(c) {
+  const len = c.columns.map(col => Math.max(4, str(col).length));
+  for (const cells of c.rows) {
+    const list = arr(cells);
+    for (let i = 0; i < len.length; i++) {
+      const n = str(list[i]).length;
+      if (n > len[i]) len[i] = Math.min(n, 48);
+    }
+  }
+  // Three characters more for each column's padding.
+  const total = len.reduce((a, b) => a + b + 3, 0);
+  return len.map(n => Math.round((n + 3) / total * 1000) / 10);
+}
+
 function renderCard(c) {
   const card = h('div', { cls: 'card card-' + c.kind });
   if (!isEmpty(c.title)) {
@@ -59,14 +79,14 @@ const CARD_KINDS = {
   grid(c) {
     const num = new Set(c.numCols);
     const head = h('tr', null, c.columns.map((col, i) => h('th', { cls: num.has(i) ? 'num' : null }, str(col))), h('th'));
-    const body = h('tbody');
     if (c.rows.length === 0) {
-      body.append(h('tr', null, h('td', { colspan: c.columns.length + 1 }, dash())));
+      const body = h('tbody', null, h('tr', null, h('td', { colspan: c.columns.length + 1 }, dash())));
+      return h('div', { cls: 'grid-wrap' }, h('table', { cls: 'grid' }, h('thead', null, head), body));
     }
     // Rows are cloned from one prototype: lists of thousands of programs
     // stay quick to draw.
     const proto = h('tr', { 'data-sr': '' }, c.columns.map((_, i) => h('td', { cls: num.has(i) ? 'num' : null })), h('td', { cls: 'c' }));
-    for (const cells of c.rows) {
+    const drawRow = cells => {
       const tr = proto.cloneNode(true);
       const list = arr(cells);
       for (let i = 0; i < c.columns.length; i++) {
@@ -75,9 +95,24 @@ const CARD_KINDS = {
         else { td.setAttribute('data-sc', ''); td.textContent = text; }
       }
       add(tr.lastChild, copyBtn(list[0]));
-      body.append(tr);
+      return tr;
+    };
+    if (c.rows.length < GRID_CHUNKED_FROM) {
+      return h('div', { cls: 'grid-wrap' }, h('table', { cls: 'grid' }, h('thead', null, head), h('tbody', null, c.rows.map(drawRow))));
     }
-    return h('div', { cls: 'grid-wrap' }, h('table', { cls: 'grid' }, h('thead', null, head), body));
+    // A long grid is a header and blocks of rows that share fixed column
+    // widths: the browser lays out and paints only the blocks in sight, and a
+    // change in one block (a search hiding rows) leaves the others alone.
+    const widths = columnWidths(c);
+    const cols = () => h('colgroup', null, widths.map(w => h('col', { style: 'width:' + w + '%' })), h('col', { cls: 'c' }));
+    const out = [h('table', { cls: 'grid fixed' }, cols(), h('thead', null, head))];
+    for (let at = 0; at < c.rows.length; at += GRID_CHUNK_ROWS) {
+      const part = c.rows.slice(at, at + GRID_CHUNK_ROWS);
+      const chunk = h('div', { cls: 'grid-chunk' }, h('table', { cls: 'grid fixed' }, cols(), h('tbody', null, part.map(drawRow))));
+      chunk.style.containIntrinsicBlockSize = part.length * GRID_ROW_PX + 'px';
+      out.push(chunk);
+    }
+    return h('div', { cls: 'grid-wrap' }, out);
   },
 
   notice(c) {

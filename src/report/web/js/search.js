@@ -4,7 +4,13 @@
 // keystroke only compares texts and touches the rows whose state changes.
 
 const SEP = ' \u0001 ';  // between cells, so that a term never spans two of them
-const search = { entries: [], cards: [], sections: [], lastQ: '', timer: 0 };
+// Redrawing highlighted cells costs far more than hiding rows. Up to this
+// many rows are redrawn at once; beyond it the rows in view are redrawn with
+// the keystroke and the others in slices between frames, so typing stays
+// quick on reports with thousands of matching rows.
+const SEARCH_SYNC_ROWS = 300;
+const SEARCH_SLICE_MS = 8;
+const search = { entries: [], cards: [], sections: [], lastQ: '', timer: 0, gen: 0, pending: false };
 
 function buildSearchIndex(content, navLinks) {
   const entries = [], cards = [], sections = [];
@@ -13,18 +19,34 @@ function buildSearchIndex(content, navLinks) {
     sections.push(sec);
     // One walk in document order: a card comes before its rows, and a row
     // before its cells (a row may be its own single cell).
-    let card = null, entry = null;
-    for (const el of secEl.querySelectorAll('.card, [data-sr], [data-sc]')) {
+    // Blocks of a long grid are shown and hidden like cards of their own.
+    let card = null, block = null, entry = null;
+    for (const el of secEl.querySelectorAll('.card, .grid-chunk, [data-sr], [data-sc]')) {
       if (el.classList.contains('card')) {
         card = { el, entries: [] };
+        block = null;
         cards.push(card);
         continue;
       }
+      if (el.classList.contains('grid-chunk')) {
+        block = { el, entries: [], block: true };
+        cards.push(block);
+        continue;
+      }
       if (el.hasAttribute('data-sr')) {
-        entry = { row: el, cells: [], text: '' };
+        // drawn: the query the cells show highlights for ('' when plain);
+        // want: the query they should show.
+        entry = { row: el, cells: [], text: '', card: null, drawn: '', want: '' };
         entries.push(entry);
         sec.entries.push(entry);
-        if (card && card.el.contains(el)) card.entries.push(entry);
+        if (card && card.el.contains(el)) {
+          card.entries.push(entry);
+          entry.card = card;
+          if (block && block.el.contains(el)) {
+            block.entries.push(entry);
+            entry.card = block;
+          }
+        }
       }
       if (entry && el.hasAttribute('data-sc')) {
         const t = el.textContent;
@@ -98,6 +120,7 @@ function runSearch() {
   const on = terms.length > 0;
 
   let total = 0;
+  const redraw = [];
   for (const sec of search.sections) {
     let count = 0;
     for (const e of sec.entries) {
@@ -105,17 +128,9 @@ function runSearch() {
       const show = !on || hit;
       if (e.row.hidden === show) e.row.hidden = !show;
       if (hit) count++;
-      if (!show) continue;
-      for (const c of e.cells) {
-        if (hit && terms.some(t => c.n.includes(t))) {
-          if (!c.fold) c.fold = foldText(c.text);
-          c.el.replaceChildren(highlight(c.text, terms, c.fold));
-          c.marked = true;
-        } else if (c.marked) {
-          c.el.replaceChildren(c.text);
-          c.marked = false;
-        }
-      }
+      e.want = hit ? q : '';
+      // Hidden rows keep their cells as they are until they are shown again.
+      if (show && e.drawn !== e.want) redraw.push(e);
     }
     total += count;
     const hideSec = on && count === 0;
@@ -126,10 +141,90 @@ function runSearch() {
     }
   }
   for (const card of search.cards) {
-    card.el.hidden = on && !card.entries.some(e => !e.row.hidden);
+    if (!card.block) {
+      card.el.hidden = on && !card.entries.some(e => !e.row.hidden);
+      continue;
+    }
+    // A block out of sight keeps the height given here until it is laid out.
+    let shown = 0;
+    for (const e of card.entries) if (!e.row.hidden) shown++;
+    card.el.hidden = shown === 0;
+    card.el.style.containIntrinsicBlockSize = shown * GRID_ROW_PX + 'px';
   }
   document.getElementById('empty').hidden = !on || total > 0;
   document.getElementById('search-status').textContent = on ? total + ' campo(s) encontrado(s)' : '';
+  redrawRows(redraw);
+}
+
+// The cells of one row as its wanted query asks: the matches of its terms
+// highlighted, or the plain text.
+function drawRow(e) {
+  const q = e.want;
+  const terms = q ? q.split(/\s+/) : [];
+  for (const c of e.cells) {
+    if (q && terms.some(t => c.n.includes(t))) {
+      if (!c.fold) c.fold = foldText(c.text);
+      c.el.replaceChildren(highlight(c.text, terms, c.fold));
+      c.marked = true;
+    } else if (c.marked) {
+      c.el.replaceChildren(c.text);
+      c.marked = false;
+    }
+  }
+  e.drawn = q;
+}
+
+function redrawRows(rows) {
+  const gen = ++search.gen;
+  if (rows.length <= SEARCH_SYNC_ROWS) {
+    for (const e of rows) drawRow(e);
+    search.pending = false;
+    return;
+  }
+  for (const e of rowsInView(rows)) drawRow(e);
+  search.pending = true;
+  let i = 0;
+  const slice = () => {
+    if (gen !== search.gen) return;  // a newer search took over
+    const end = performance.now() + SEARCH_SLICE_MS;
+    while (i < rows.length && performance.now() < end) {
+      const e = rows[i++];
+      if (e.drawn !== e.want) drawRow(e);
+    }
+    if (i < rows.length) setTimeout(slice, 0);
+    else search.pending = false;
+  };
+  setTimeout(slice, 0);
+}
+
+// The rows of the list (in document order) that are inside the window. Only
+// cards that cross the window are looked into, so cards out of sight, which
+// the browser does not lay out, stay that way.
+function rowsInView(rows) {
+  const vh = window.innerHeight;
+  const groups = new Map();
+  for (const e of rows) {
+    let g = groups.get(e.card);
+    if (!g) groups.set(e.card, g = []);
+    g.push(e);
+  }
+  const out = [];
+  const visible = el => { const r = el.getBoundingClientRect(); return r.bottom >= 0 && r.top <= vh; };
+  for (const [card, list] of groups) {
+    if (!card) {
+      out.push(...list.filter(e => visible(e.row)));
+      continue;
+    }
+    if (!visible(card.el)) continue;
+    let lo = 0, hi = list.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (list[mid].row.getBoundingClientRect().bottom < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    for (let i = lo; i < list.length && list[i].row.getBoundingClientRect().top <= vh; i++) out.push(list[i]);
+  }
+  return out;
 }
 
 function installSearch() {

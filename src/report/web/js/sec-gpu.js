@@ -16,7 +16,7 @@ function gpuCard(x, n) {
     row('Modelo', x.model),
     row('Fabricante', x.vendor),
     row('Tipo', integrated ? 'integrada' : vram ? 'dedicada' : ''),
-    row('Memória de vídeo', vram ? fmtBytes(vram) : x.vramNote, { raw: vram ? vram + ' bytes' : undefined }),
+    row('Memória de vídeo', vram ? fmtBytes(vram) : x.vramNote),
     row('Resolução atual', x.currentResolution),
     row('Saída principal (boot)', x.primary === true ? 'sim' : ''),
     row('Driver', x.driver),

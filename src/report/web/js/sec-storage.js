@@ -24,7 +24,7 @@ function diskCard(d) {
     row('Firmware', d.firmware),
     row('Tipo', d.type),
     row('Interface', d.interface),
-    row('Capacidade', size ? fmtBytes(size, true) + ' (' + fmtBytes(size) + ')' : '', { raw: size ? size + ' bytes' : '' }),
+    row('Capacidade', size ? fmtBytes(size, true) + ' (' + fmtBytes(size) + ')' : ''),
     row('Removível', d.removable === true ? 'sim' : 'não'),
     row('Saúde (SMART)', isEmpty(d.health) ? d.smartStatus : d.health),
     row('Temperatura', num(d.temperatureC) ? num(d.temperatureC) + ' °C' : ''),
