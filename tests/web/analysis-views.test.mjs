@@ -172,7 +172,10 @@ test('temperature chart: scales, labels, lines and legend', async () => {
 
 test('Espaço em disco: notices, hints, volume cards and the biggest folders', async () => {
   const page = await openReport(fixture('complete.json'), 'folders');
-  const cards = await cardsOf(page, 'pastas');
+  // The folder maps have tests of their own; here only where they stand.
+  const all = await cardsOf(page, 'pastas');
+  assert.deepEqual(all.map(c => c.title).slice(2, 5), ['Volume C:\\ — SSD', 'Mapa das pastas de C:\\ (clique para entrar numa pasta)', 'Maiores pastas de C:\\']);
+  const cards = all.filter(c => !c.title.startsWith('Mapa das pastas'));
   assert.deepEqual(cards.map(c => c.title), ['Análise incompleta',
     'Dá para liberar — 5 GB em pastas que costumam acumular sobras', 'Volume C:\\ — SSD', 'Maiores pastas de C:\\', 'Volume D:\\ — HD']);
   assert.deepEqual(cards[1].num, [2]);
@@ -198,7 +201,7 @@ test('Espaço em disco: notices, hints, volume cards and the biggest folders', a
       { path: '/home', device: '/dev/sda2', fstype: 'ext4', media: 'SSD', usedBytes: 5e11, totalBytes: 1e12, scannedBytes: 1, files: 1, dirs: 1, unreadable: 0, unscannedBytes: 0,
         tree: { n: '/home', s: 1, f: 1, c: [{ n: 'ana', s: 1, f: 1 }] } }] };
   const p2 = await openReport(r, 'folders2');
-  const c2 = await cardsOf(p2, 'pastas');
+  const c2 = (await cardsOf(p2, 'pastas')).filter(c => !c.title.startsWith('Mapa das pastas'));
   assert.deepEqual(c2.map(c => [c.title, c.tag]), [['Volume /', null], ['Maiores pastas de /', null], ['Volume /home — SSD', 'SSD'], ['Maiores pastas de /home', null]]);
   assert.equal(rowsOf(c2[0]).get('Observação'), 'divide o mesmo volume com /home: o espaço usado acima é do conjunto');
   assert.equal(rowsOf(c2[2]).get('Observação'), 'divide o mesmo volume com /: o espaço usado acima é do conjunto');

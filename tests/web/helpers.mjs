@@ -42,7 +42,8 @@ export function withData(htmlFile, jsonText, name = 'd') {
   return out;
 }
 
-export async function launch() {
+// extraArgs: further Chromium switches (fake camera and microphone, for example).
+export async function launch(extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(work, 'profile-'));
   const ctx = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
@@ -50,7 +51,7 @@ export async function launch() {
     acceptDownloads: true,
     viewport: { width: 1280, height: 900 },
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+      '--disable-component-update', '--disable-sync', ...extraArgs],
   });
   return ctx;
 }

@@ -217,7 +217,7 @@ test('copying falls back to the copy command, then to a prompt', async () => {
   await btn.click();
   await page.waitForSelector('.bubble');
   assert.deepEqual(await page.evaluate(() => window.__copied), [['copy', '4c4c4544-0042-3510-8052-b4c04f4e3532']]);
-  assert.equal(await page.locator('textarea').count(), 0);
+  assert.equal(await page.locator('textarea.copy-area').count(), 0);
 
   await page.evaluate(() => { window.__execResult = false; });
   await page.locator('#sec-sistema tr:has(td:text-is("Usuário atual")) button.copy').click();

@@ -64,12 +64,15 @@ function buildPage() {
   }
   content.append(secFrag);
   nav.append(navFrag);
+  drawFolderMaps(R);
   if (obj(R.tool).mode === 'usado' && !location.hash) {
     requestAnimationFrame(() => document.getElementById('sec-compra').scrollIntoView());
   }
   buildSearchIndex(content, links);
   installSearch();
   installActions(R);
+  installPurchase(R);
+  installCompare(R);
   installNavHighlight(sections, links);
   performance.mark('quorvex-built');
 }

@@ -25,10 +25,11 @@ function buildFolders(R) {
   return cards;
 }
 
-// The cards of one volume: its facts, then its biggest folders.
+// The cards of one volume: its facts, its folder map, then its biggest folders.
 function folderRootCards(rt, i, roots) {
   const cards = [volumeCard(rt, roots)];
   if (arr(obj(rt.tree).c).length) {
+    cards.push(treemapCard('Mapa das pastas de ' + str(rt.path) + ' (clique para entrar numa pasta)', i));
     cards.push(grid('Maiores pastas de ' + str(rt.path), ['Pasta', 'Tamanho', 'Arquivos'], biggestFolders(rt), { numCols: [1, 2] }));
   }
   return cards;

@@ -19,7 +19,7 @@ const SECTIONS = [
   { id: 'perifericos', title: 'Periféricos', icon: '⌨', build: buildPeripherals },
   { id: 'diagnostico', title: 'Diagnóstico', icon: '✓', build: buildDiagnostics },
 ];
-const PURCHASE_SECTION = { id: 'compra', title: 'Comprar usado', icon: '✔' };
+const PURCHASE_SECTION = { id: 'compra', title: 'Comprar usado', icon: '✔', build: buildPurchase };
 
 // The table with the purchase section in place: second in a purchase run,
 // otherwise just before "Diagnóstico".

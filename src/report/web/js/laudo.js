@@ -1,0 +1,122 @@
+// ---- Inspection record (laudo) -------------------------------------------------------
+// What a buyer takes away: the configuration, the automatic checks, the
+// guided tests and the observations, as text, as a small HTML file or printed.
+// It never carries serial numbers or user names.
+
+const LAUDO_SITE = 'https://quorvex.com.br';
+const LAUDO_RESULTS = { ok: 'Funcionou', no: 'Com defeito' };
+
+function hasOwn(o, k) { return Object.prototype.hasOwnProperty.call(o, k); }
+
+// Serial numbers and the user's name as the report holds them, to be kept
+// out of any report text that goes into the laudo.
+function laudoSecrets(R) {
+  const serials = [obj(R.board).serial, obj(R.board).systemSerial, obj(R.board).systemUUID];
+  const lists = [obj(R.storage).disks, obj(R.memory).modules, obj(R.peripherals).monitors, obj(R.peripherals).batteries];
+  for (const l of lists) for (const x of arr(l)) serials.push(obj(x).serial);
+  const users = [obj(R.system).user, obj(R.summary).user];
+  // DOMAIN\name: the bare name too.
+  for (const u of users.slice()) if (typeof u === 'string' && u.includes('\\')) users.push(u.slice(u.lastIndexOf('\\') + 1));
+  return [...serials, ...users].map(str).map(s => s.trim()).filter(s => s.length >= 2)
+    .sort((a, b) => b.length - a.length);
+}
+
+function laudoData(R, state) {
+  const secrets = laudoSecrets(R);
+  const clean = v => { let t = str(v); for (const s of secrets) t = t.split(s).join('[omitido]'); return t; };
+  const S = obj(R.summary), B = obj(R.board), P = obj(R.purchase);
+  const withDetail = (v, d) => str(v) + (isEmpty(d) ? '' : ' (' + d + ')');
+  // When the board could not be read, the summary's board line holds the
+  // reason instead of a name: no title for a laudo.
+  const board = isEmpty(B.status) ? str(S.board) : '';
+  const equipment = board || [B.systemVendor, B.systemProduct].filter(v => !isEmpty(v)).join(' ') || 'computador';
+  const config = [
+    ['Processador', withDetail(S.cpu, S.cpuDetail)],
+    ['Memória', withDetail(fmtBytes(S.memoryTotalBytes), S.memoryDetail)],
+    ['Armazenamento', isEmpty(S.storageDetail) ? S.storage : S.storageDetail],
+    ['Placa de vídeo', S.gpu],
+    ['Sistema', S.os],
+  ];
+  if (!isEmpty(S.battery)) config.push(['Bateria', withDetail(S.battery, S.batteryDetail)]);
+  const tests = obj(obj(state).tests);
+  return {
+    title: clean('Laudo de avaliação — ' + equipment),
+    subtitle: clean('Gerado pelo quorvex ' + str(obj(R.tool).version) + ' em ' + fmtDate(obj(R.system).collectedAt)),
+    config: config.map(([label, value]) => ({ label, value: clean(value) })),
+    verdict: clean(P.verdict),
+    auto: arr(P.checks).map(obj).map(c => {
+      const level = str(c.level);
+      const advice = !isEmpty(c.advice) && level !== 'ok' ? ' — ' + str(c.advice) : '';
+      return { word: hasOwn(PURCHASE_WORDS, level) ? PURCHASE_WORDS[level] : clean(level), item: clean(c.item), text: clean(str(c.found) + advice) };
+    }),
+    guided: GUIDED_TESTS.map(t => {
+      const e = obj(hasOwn(tests, t.id) ? tests[t.id] : null);
+      return { result: hasOwn(LAUDO_RESULTS, e.r) ? LAUDO_RESULTS[e.r] : 'Não testado', name: t.name, note: str(e.note) };
+    }),
+    obs: str(obj(state).obs),
+  };
+}
+
+function laudoText(d) {
+  const lines = [d.title, d.subtitle, '', 'Configuração'];
+  for (const r of d.config) lines.push('- ' + r.label + ': ' + r.value);
+  lines.push('', 'Verificações automáticas: ' + d.verdict);
+  for (const a of d.auto) lines.push('- [' + a.word + '] ' + a.item + ': ' + a.text);
+  lines.push('', 'Testes guiados');
+  for (const g of d.guided) lines.push('- [' + g.result + '] ' + g.name + (g.note ? ': ' + g.note : ''));
+  if (d.obs) lines.push('', 'Observações', d.obs);
+  return lines.join('\n');
+}
+
+const LAUDO_BADGE = { Bom: 'g', Funcionou: 'g', 'Atenção': 'a', Ajustar: 'a', Problema: 'r', 'Com defeito': 'r' };
+const LAUDO_CSS = 'body{font:15px/1.5 system-ui,-apple-system,"Segoe UI",Roboto,Arial,sans-serif;max-width:820px;margin:24px auto;padding:0 16px;color:#1a1f2b}' +
+  'h1{font-size:22px;margin:0 0 4px}h2{font-size:16px;margin:22px 0 6px}.sub{color:#4b5365;margin:0}' +
+  'table{width:100%;border-collapse:collapse;table-layout:fixed}td{padding:6px 8px;border-top:1px solid #e3e7ee;vertical-align:top;overflow-wrap:anywhere}' +
+  'tr:first-child td{border-top:0}td.k{width:28%;font-weight:600}td.b{width:120px}' +
+  '.badge{display:inline-block;font-size:12px;font-weight:600;padding:1px 8px;border-radius:9px;background:#e5e7eb;color:#374151}' +
+  '.badge.g{background:#d1fae5;color:#065f46}.badge.a{background:#fef3c7;color:#92400e}.badge.r{background:#fee2e2;color:#991b1b}' +
+  '.obs{white-space:normal}footer{margin-top:28px;color:#7d8596;font-size:12px}';
+
+function laudoFile(d) {
+  const badge = w => '<span class="badge' + (hasOwn(LAUDO_BADGE, w) ? ' ' + LAUDO_BADGE[w] : '') + '">' + esc(w) + '</span>';
+  const rows = list => '<table>' + list.join('') + '</table>';
+  const out = [
+    '<!DOCTYPE html>', '<html lang="pt-BR">', '<head>', '<meta charset="utf-8">',
+    // The file is only text and style: even a text that escaped the escaping could run nothing.
+    '<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; style-src \'unsafe-inline\'">',
+    '<meta name="viewport" content="width=device-width, initial-scale=1">',
+    '<title>' + esc(d.title) + '</title>', '<style>' + LAUDO_CSS + '</style>', '</head>', '<body>',
+    '<h1>' + esc(d.title) + '</h1>', '<p class="sub">' + esc(d.subtitle) + '</p>',
+    '<h2>Configuração</h2>', rows(d.config.map(r => '<tr><td class="k">' + esc(r.label) + '</td><td>' + esc(r.value) + '</td></tr>')),
+    '<h2>Verificações automáticas: ' + esc(d.verdict) + '</h2>',
+    rows(d.auto.map(a => '<tr><td class="b">' + badge(a.word) + '</td><td class="k">' + esc(a.item) + '</td><td>' + esc(a.text) + '</td></tr>')),
+    '<h2>Testes guiados</h2>',
+    rows(d.guided.map(g => '<tr><td class="b">' + badge(g.result) + '</td><td class="k">' + esc(g.name) + '</td><td>' + esc(g.note) + '</td></tr>')),
+  ];
+  if (d.obs) out.push('<h2>Observações</h2>', '<p class="obs">' + esc(d.obs).replace(/\r?\n/g, '<br>') + '</p>');
+  out.push('<footer>Laudo gerado pelo quorvex (' + esc(LAUDO_SITE) + '), um programa gratuito de inventário de hardware. ' +
+    'Os testes guiados foram feitos e marcados por quem usou o programa.</footer>', '</body>', '</html>');
+  return out.join('\n');
+}
+
+function laudoFileName(R) { return 'laudo-' + (str(obj(R.system).hostname) || 'computador') + '.html'; }
+
+// Prints the laudo in a window of its own; when the browser refuses the
+// window, the file is downloaded instead.
+function printLaudo(R, d) {
+  let w = null;
+  try { w = window.open('', '_blank'); } catch (e) { w = null; }
+  const download = () => downloadFile(laudoFileName(R), 'text/html', laudoFile(d));
+  if (!w) { download(); return; }
+  try {
+    w.document.write(laudoFile(d));
+    w.document.close();
+  } catch (e) {
+    // A window the page may not write into serves no better than none.
+    try { w.close(); } catch (e2) { /* already gone */ }
+    download();
+    return;
+  }
+  w.focus();
+  setTimeout(() => w.print(), 300);
+}

@@ -1,0 +1,136 @@
+// ---- Section "Comprar usado" ------------------------------------------------------------
+// Automatic checks, the temperature test, the guided tests the buyer marks in
+// the shop and the laudo. The guided results live in local storage under a
+// key of their own per report, so that reopening the same file restores them.
+
+const GUIDED_TESTS = [
+  { id: 'tela', name: 'Tela', start: true,
+    desc: 'Mostra cores lisas em tela cheia. Procure pontos que não mudam de cor, manchas e listras. Clique para trocar a cor.' },
+  { id: 'teclado', name: 'Teclado', start: true,
+    desc: 'Aperte todas as teclas: cada uma acende quando funciona. Esc duas vezes seguidas fecha.' },
+  { id: 'camera', name: 'Câmera', start: true,
+    desc: 'Mostra a imagem da câmera. O navegador pede permissão; nada é gravado nem enviado.' },
+  { id: 'microfone', name: 'Microfone', start: true,
+    desc: 'Fale e veja a barra se mexer. Dá para gravar 3 segundos e ouvir de volta.' },
+  { id: 'som', name: 'Alto-falantes', start: true,
+    desc: 'Toca um som no lado esquerdo, no direito e nos dois. Confira se os dois lados funcionam e se não há chiado.' },
+  { id: 'usb', name: 'Portas USB', start: false,
+    desc: 'Conecte um pendrive ou um mouse em cada porta, uma de cada vez, e veja se o sistema reconhece. Aproveite para testar o carregador e as saídas de vídeo.' },
+];
+
+const guided = { key: '', state: { tests: {}, obs: '' } };
+
+function guidedKey(R) {
+  return 'quorvex-compra-' + str(obj(R.system).hostname) + '-' + str(obj(R.system).collectedAt);
+}
+
+// The saved state, or a clean one when there is none or it does not parse;
+// odd entries of an edited or damaged value are dropped.
+function loadGuided(key) {
+  const state = { tests: {}, obs: '' };
+  let saved = null;
+  try { saved = JSON.parse(localStorage.getItem(key)); } catch (e) { saved = null; }
+  saved = obj(saved);
+  const tests = obj(saved.tests);
+  for (const t of GUIDED_TESTS) {
+    if (!hasOwn(tests, t.id)) continue;
+    const e = obj(tests[t.id]);
+    state.tests[t.id] = { r: e.r === 'ok' || e.r === 'no' ? e.r : '', note: typeof e.note === 'string' ? e.note : '' };
+  }
+  if (typeof saved.obs === 'string') state.obs = saved.obs;
+  return state;
+}
+
+function saveGuided() {
+  try { localStorage.setItem(guided.key, JSON.stringify(guided.state)); } catch (e) { /* not remembered */ }
+}
+
+function guidedEntry(id) {
+  if (!hasOwn(guided.state.tests, id)) guided.state.tests[id] = { r: '', note: '' };
+  return guided.state.tests[id];
+}
+
+function resultButton(id, r, label) {
+  const on = obj(guided.state.tests[id]).r === r;
+  return h('button', { type: 'button', cls: 'btn ghost gt-res ' + r + (on ? ' on' : ''), 'data-gt': id, 'data-gt-act': r,
+    'aria-pressed': on ? 'true' : 'false' }, label);
+}
+
+function guidedList() {
+  return h('div', { cls: 'gt-list' }, GUIDED_TESTS.map(t => h('div', { cls: 'gt', 'data-gt-test': t.id },
+    h('div', { cls: 'gt-main' },
+      h('div', { cls: 'gt-text' }, h('b', null, t.name), h('p', null, t.desc)),
+      h('div', { cls: 'gt-btns' },
+        t.start ? h('button', { type: 'button', cls: 'btn', 'data-gt': t.id, 'data-gt-act': 'start' }, 'Começar') : null,
+        resultButton(t.id, 'ok', 'Funcionou'), resultButton(t.id, 'no', 'Com defeito'))),
+    h('input', { type: 'text', cls: 'test-note', 'data-gt': t.id, placeholder: 'Observação (opcional)',
+      'aria-label': 'Observação sobre ' + t.name, value: obj(guided.state.tests[t.id]).note || null }))));
+}
+
+function laudoBlock() {
+  const ta = h('textarea', { id: 'laudo-obs', rows: 4 });
+  ta.value = guided.state.obs;
+  return h('div', { cls: 'laudo' },
+    h('label', { for: 'laudo-obs' }, 'Observações para o laudo (estado da carcaça, dobradiças, tela, o que o vendedor disse...)'),
+    ta,
+    h('div', { cls: 'laudo-btns' },
+      h('button', { type: 'button', cls: 'btn', id: 'laudo-copy' }, h('span', { cls: 'copy-ico', 'aria-hidden': 'true' }), ' Copiar laudo'),
+      h('button', { type: 'button', cls: 'btn ghost', id: 'laudo-download' }, 'Baixar laudo (HTML)'),
+      h('button', { type: 'button', cls: 'btn ghost', id: 'laudo-print' }, 'Imprimir / PDF')),
+    h('p', { cls: 'laudo-note' }, 'O laudo junta a configuração, as verificações automáticas, os testes guiados e as observações. ' +
+      'Ele não inclui números de série nem nomes de usuário.'));
+}
+
+function buildPurchase(R) {
+  const P = obj(R.purchase);
+  if (isEmpty(P.verdict)) {
+    return [notice('Comprar usado', 'avaliação não disponível neste relatório (gerado por uma versão anterior do quorvex)')];
+  }
+  guided.key = guidedKey(R);
+  guided.state = loadGuided(guided.key);
+  const st = obj(R.stress);
+  const cards = [checks('Verificações automáticas', P.checks, {
+    verdict: P.verdict, level: P.level, labels: PURCHASE_WORDS, needLabel: 'Esperado: ',
+    notes: ['Complete com os testes guiados abaixo, feitos neste computador. O resultado fica salvo neste navegador.'],
+  })];
+  if (isEmpty(st.status) && !isEmpty(st.verdict)) {
+    cards.push(notice('Teste de temperatura', 'Feito: ' + str(st.verdict) + '. O gráfico e os detalhes estão na seção CPU.'));
+  } else {
+    cards.push(...stressCards(R));
+  }
+  cards.push({ kind: 'html', title: 'Testes guiados', html: guidedList() },
+    { kind: 'html', title: 'Laudo para compartilhar', html: laudoBlock() });
+  return cards;
+}
+
+function setResult(id, r) {
+  const e = guidedEntry(id);
+  e.r = e.r === r ? '' : r;
+  saveGuided();
+  for (const b of document.querySelectorAll('.gt-res[data-gt="' + id + '"]')) {
+    const on = b.dataset.gtAct === e.r;
+    b.classList.toggle('on', on);
+    b.setAttribute('aria-pressed', on ? 'true' : 'false');
+  }
+}
+
+function installPurchase(R) {
+  const content = document.getElementById('content');
+  if (!document.getElementById('laudo-obs')) return;
+  content.addEventListener('click', ev => {
+    const b = ev.target.closest('button');
+    if (!b) return;
+    if (b.dataset.gtAct === 'start') openTest(b.dataset.gt);
+    else if (b.dataset.gtAct === 'ok' || b.dataset.gtAct === 'no') setResult(b.dataset.gt, b.dataset.gtAct);
+    else if (b.id === 'laudo-copy') copyText(laudoText(laudoData(R, guided.state)), b);
+    else if (b.id === 'laudo-download') downloadFile(laudoFileName(R), 'text/html', laudoFile(laudoData(R, guided.state)));
+    else if (b.id === 'laudo-print') printLaudo(R, laudoData(R, guided.state));
+  });
+  content.addEventListener('input', ev => {
+    const t = ev.target;
+    if (t.id === 'laudo-obs') guided.state.obs = t.value;
+    else if (t.classList.contains('test-note') && t.dataset.gt) guidedEntry(t.dataset.gt).note = t.value;
+    else return;
+    saveGuided();
+  });
+}

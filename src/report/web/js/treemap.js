@@ -1,0 +1,121 @@
+// ---- Folder map -----------------------------------------------------------------------
+// One map per scanned volume: a squarified treemap of the folder shown, the
+// same folders as a list, and breadcrumbs back up. A click on a folder that
+// has subfolders of its own descends into it. Only the navigation path of
+// each volume is kept, in memory.
+
+const TM_PALETTE = ['#3b82f6', '#8b5cf6', '#14b8a6', '#f59e0b', '#ef4444', '#22c55e', '#ec4899', '#06b6d4',
+  '#a855f7', '#84cc16', '#f97316', '#0ea5e9', '#e11d48', '#10b981'];
+const TM_GREY = '#6b7280';
+const tm = { roots: [], paths: new Map(), timer: 0 };
+
+// Sizes and counts of a damaged tree never go below zero.
+function tmNum(v) { return Math.max(0, num(v)); }
+
+// The children of a node, largest first, each with its colour and whether
+// it can be entered (a real folder with subfolders of its own).
+function tmChildren(node) {
+  const kids = arr(obj(node).c).map(obj).map(c => ({ node: c, size: tmNum(c.s), files: tmNum(c.f), kind: str(c.k) }));
+  kids.sort((a, b) => b.size - a.size);
+  kids.forEach((k, i) => {
+    k.colour = k.kind ? TM_GREY : TM_PALETTE[i % TM_PALETTE.length];
+    k.enter = !k.kind && arr(k.node.c).length > 0;
+  });
+  return kids;
+}
+
+// The volume's separator: a backslash when its path holds one, else a slash.
+function tmSeparator(volPath) { return volPath.includes('\\') ? '\\' : '/'; }
+
+function tmHolder(i, part) { return document.querySelector('.tm-' + part + '[data-tm="' + i + '"]'); }
+
+function tmCrumbs(i, path, volPath) {
+  const sep = tmSeparator(volPath);
+  const out = [];
+  path.forEach((node, k) => {
+    // No separator after a volume path that already ends with one (C:\).
+    if (k > 0 && !(k === 1 && volPath.endsWith(sep))) out.push(h('span', { cls: 'tm-sep' }, sep));
+    out.push(h('button', { type: 'button', cls: 'tm-crumb', 'data-tm-depth': k }, k === 0 ? volPath : str(obj(node).n)));
+  });
+  out.push(h('span', { cls: 'tm-total' }, fmtBytes(tmNum(obj(path[path.length - 1]).s), true)));
+  return out;
+}
+
+function tmBlocks(kids, W, H) {
+  const boxes = squarify(kids.map((k, idx) => ({ value: k.size, idx })), 0, 0, W, H);
+  return boxes.map(b => {
+    const k = kids[b.item.idx];
+    const el = h('div', { cls: 'tm-block' + (k.enter ? ' enter' : ''), 'data-tm-child': b.item.idx,
+      title: str(k.node.n) + ' — ' + fmtBytes(k.size, true) + ' · ' + nf1.format(k.files) + ' arquivos' });
+    el.style.cssText = 'left:' + b.x.toFixed(1) + 'px;top:' + b.y.toFixed(1) + 'px;width:' + b.w.toFixed(1) +
+      'px;height:' + b.h.toFixed(1) + 'px;background:' + k.colour;
+    if (b.w > 70 && b.h > 34) add(el, [h('b', null, str(k.node.n)), h('span', null, fmtBytes(k.size, true))]);
+    return el;
+  });
+}
+
+function tmEntries(kids, parentSize) {
+  return kids.map((k, idx) => {
+    const share = parentSize > 0 ? k.size / parentSize * 100 : 0;
+    const fill = h('span', { cls: 'tm-fill' });
+    fill.style.cssText = 'width:' + Math.max(1, share) + '%;background:' + k.colour;
+    const sw = h('span', { cls: 'tm-sw' });
+    sw.style.background = k.colour;
+    return h('li', { cls: k.enter ? 'enter' : null, 'data-tm-child': idx },
+      h('div', { cls: 'tm-line' }, sw, h('span', { cls: 'tm-name' }, str(k.node.n)), h('span', { cls: 'tm-size' }, fmtBytes(k.size, true))),
+      h('span', { cls: 'tm-bar' }, fill),
+      h('div', { cls: 'tm-sub' }, nf1.format(share) + ' % · ' + nf1.format(k.files) + ' arquivos' + (k.enter ? ' · clique para abrir' : '')));
+  });
+}
+
+function tmRender(i) {
+  const root = tm.roots[i];
+  const crumbs = tmHolder(i, 'crumbs'), map = tmHolder(i, 'map'), listEl = tmHolder(i, 'list');
+  if (!root || !crumbs || !map || !listEl) return;
+  const path = tm.paths.get(i) || [root.tree];
+  tm.paths.set(i, path);
+  const node = obj(path[path.length - 1]);
+  const kids = tmChildren(node);
+  crumbs.replaceChildren(...tmCrumbs(i, path, root.path));
+  const blocks = tmBlocks(kids, map.clientWidth, map.clientHeight);
+  if (blocks.length) map.replaceChildren(...blocks);
+  else map.replaceChildren(h('p', { cls: 'tm-empty' }, 'Pasta sem subpastas que pesem.'));
+  listEl.replaceChildren(h('ol', { cls: 'tm-entries' }, tmEntries(kids, tmNum(node.s))));
+}
+
+function tmClick(ev) {
+  const holder = ev.target.closest('[data-tm]');
+  if (!holder) return;
+  const i = Number(holder.dataset.tm);
+  const path = tm.paths.get(i);
+  if (!path) return;
+  const crumb = ev.target.closest('[data-tm-depth]');
+  if (crumb) {
+    path.length = Number(crumb.dataset.tmDepth) + 1;
+    tmRender(i);
+    return;
+  }
+  const hit = ev.target.closest('[data-tm-child]');
+  if (!hit) return;
+  const kid = tmChildren(path[path.length - 1])[Number(hit.dataset.tmChild)];
+  if (kid && kid.enter) {
+    path.push(kid.node);
+    tmRender(i);
+  }
+}
+
+// Draws every map once the page stands, and again 150 ms after the last
+// resize, since the layout follows the box size.
+function drawFolderMaps(R) {
+  tm.roots = arr(obj(R.folders).roots).map(rt => ({ path: str(obj(rt).path), tree: obj(obj(rt).tree) }));
+  tm.paths.clear();
+  for (const el of document.querySelectorAll('.tm-map[data-tm]')) tmRender(Number(el.dataset.tm));
+  document.getElementById('content').addEventListener('click', tmClick);
+  window.addEventListener('resize', () => {
+    clearTimeout(tm.timer);
+    tm.timer = setTimeout(() => { for (const i of tm.paths.keys()) tmRender(i); }, 150);
+  });
+}
+
+// The folder-map card of volume i.
+function treemapCard(title, i) { return { kind: 'treemap', title, index: i }; }
