@@ -6,11 +6,15 @@
 #include "collectors/cpu_details.h"
 #include "collectors/disks.h"
 #include "collectors/gpu.h"
+#include "collectors/license.h"
 #include "collectors/memory.h"
 #include "collectors/memory_modules.h"
+#include "collectors/processes.h"
+#include "collectors/software.h"
 #include "collectors/storage.h"
 #include "collectors/system.h"
 #include "collectors/tpm.h"
+#include "collectors/users.h"
 
 namespace qv {
 
@@ -18,8 +22,10 @@ CollectorList makeCollectors(Platform& platform) {
     CollectorList list;
     list.push_back(std::make_unique<SystemCollector>(platform));
     list.push_back(std::make_unique<CPUCollector>(platform.sysinfo, platform.wmi));
+    list.push_back(std::make_unique<ProcessesCollector>(platform.processes, platform.gpu));
     list.push_back(std::make_unique<MemoryCollector>(platform.sysinfo));
     list.push_back(std::make_unique<StorageCollector>(platform.sysinfo));
+    list.push_back(std::make_unique<UsersCollector>(platform.accounts, platform.listing));
     // The Windows-specific collectors come after the portable ones, added
     // only when buildOS() is "windows": they read WMI, the registry and the
     // firmware tables, which other systems lack.
@@ -31,6 +37,8 @@ CollectorList makeCollectors(Platform& platform) {
         list.push_back(std::make_unique<WindowsTPMCollector>(platform.wmi, platform.firmware));
         list.push_back(std::make_unique<WindowsGPUCollector>(platform.wmi, platform.registry));
         list.push_back(std::make_unique<WindowsBatteryCollector>(platform.wmi));
+        list.push_back(std::make_unique<WindowsLicenseCollector>(platform.wmi, platform.registry));
+        list.push_back(std::make_unique<WindowsSoftwareCollector>(platform.registry));
     }
     return list;
 }

@@ -3,7 +3,12 @@
 // made. The real platform answers for the system the program was built for;
 // on a system without WMI, registry or firmware tables those sources fail
 // every call with "não disponível neste sistema".
+#include "base/text.h"
+#include "platform/accounts.h"
 #include "platform/firmware.h"
+#include "platform/gpu_counters.h"
+#include "platform/listing.h"
+#include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/sysinfo.h"
 #include "platform/wmi.h"
@@ -15,6 +20,10 @@ struct Platform {
     WmiSource& wmi;
     RegistrySource& registry;
     FirmwareSource& firmware;
+    ProcessSource& processes;
+    GpuUsageSource& gpu;
+    AccountSource& accounts;
+    FolderListing& listing;
 };
 
 // One instance for the whole program, made on first use.
@@ -31,7 +40,19 @@ struct FakePlatform {
     FakeWmi wmi;
     FakeRegistry registry;
     FakeFirmware firmware;
-    Platform platform{sysinfo, wmi, registry, firmware};
+    FakeProcesses processes;
+    FakePdh pdh;
+    PdhGpuUsage gpu{pdh};
+    // Profiles from the fake registry; environment variables from env,
+    // their names matched without regard to case as Windows does.
+    std::map<std::string, std::string, std::less<>> env{{"SystemDrive", "C:"}};
+    ProfileListAccounts accounts{registry, [this](std::string_view name) -> std::optional<std::string> {
+                                     for (const auto& [k, v] : env)
+                                         if (equalFoldASCII(k, name)) return v;
+                                     return std::nullopt;
+                                 }};
+    FakeListing listing;
+    Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing};
 };
 
 }  // namespace qv

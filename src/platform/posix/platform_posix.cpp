@@ -2,6 +2,7 @@
 // provider: those sources answer every call with the same error, and the
 // collectors that depend on them are not in this build's collector list.
 #include "platform/platform.h"
+#include "platform/posix/linux_sources.h"
 #include "platform/posix/linux_sysinfo.h"
 
 namespace qv {
@@ -51,7 +52,11 @@ Platform& realPlatform() {
     static UnavailableWmi wmi;
     static UnavailableRegistry registry;
     static UnavailableFirmware firmware;
-    static Platform platform{sysinfo, wmi, registry, firmware};
+    static linux_sys::LinuxProcesses processes;
+    static NoGpuUsage gpu("contadores de vídeo por programa indisponíveis: o Linux não os oferece por processo");
+    static linux_sys::PasswdAccounts accounts;
+    static linux_sys::PosixListing listing;
+    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing};
     return platform;
 }
 

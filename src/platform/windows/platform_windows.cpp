@@ -1,5 +1,11 @@
 #include "platform/platform.h"
+#include <windows.h>
+
+#include "base/text.h"
 #include "platform/windows/firmware_windows.h"
+#include "platform/windows/listing_windows.h"
+#include "platform/windows/pdh_windows.h"
+#include "platform/windows/processes_windows.h"
 #include "platform/windows/registry_windows.h"
 #include "platform/windows/sysinfo_windows.h"
 #include "platform/windows/wmi_windows.h"
@@ -18,12 +24,34 @@ std::string_view buildArch() {
 #endif
 }
 
+namespace {
+
+std::optional<std::string> environmentVariable(std::string_view name) {
+    const std::wstring w = widen(name);
+    DWORD size = GetEnvironmentVariableW(w.c_str(), nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::wstring value(size, L'\0');
+    DWORD got = GetEnvironmentVariableW(w.c_str(), value.data(), size);
+    if (got == 0 || got >= size) return std::nullopt;
+    value.resize(got);
+    return narrow(value);
+}
+
+}  // namespace
+
 Platform& realPlatform() {
     static win::WindowsRegistry registry;
     static win::WindowsSysInfo sysinfo(registry);
     static win::ComWmi wmi;
     static win::WindowsFirmware firmware;
-    static Platform platform{sysinfo, wmi, registry, firmware};
+    static win::WindowsProcessDetails processDetails;
+    static TableProcessSource processes(win::processTableQuery(), processDetails,
+                                        static_cast<std::int32_t>(GetCurrentProcessId()));
+    static win::WindowsPdh pdh;
+    static PdhGpuUsage gpu(pdh);
+    static ProfileListAccounts accounts(registry, &environmentVariable);
+    static win::WindowsListing listing;
+    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing};
     return platform;
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+// A plain folder listing with modification times, for the few folders whose
+// latest change a collector reports (profile folders and their homes). The
+// folder scan has its own walker; this one is small and simple.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace qv {
+
+// A path's own information, links followed.
+struct PathInfo {
+    bool exists = false;  // false: the path does not exist (no error)
+    bool isFolder = false;
+    std::int64_t modified = 0;  // Unix seconds
+};
+
+struct ListedEntry {
+    std::string name;
+    bool isFolder = false;
+    bool hasTime = false;  // false: the entry's information could not be had
+    std::int64_t modified = 0;  // Unix seconds
+};
+
+class FolderListing {
+public:
+    virtual ~FolderListing() = default;
+    // A path that does not exist is no error; a refusal or other failure is.
+    virtual Result<PathInfo> info(const std::string& path) = 0;
+    // The direct entries, without "." and "..", in the system's order.
+    virtual Result<std::vector<ListedEntry>> list(const std::string& path) = 0;
+    // Joins a folder and a name with the system's separator.
+    virtual std::string join(std::string_view folder, std::string_view name) = 0;
+};
+
+// Folders held in memory, for tests; paths use backslashes and are matched
+// without regard to case, as on Windows.
+class FakeListing : public FolderListing {
+public:
+    // Creates the folder (and its parents) with that modification time.
+    void folder(const std::string& path, std::int64_t modified);
+    void file(const std::string& path, std::int64_t modified);
+    // Reading the path's information or listing it fails with text.
+    void denyInfo(const std::string& path, std::string text);
+    void denyList(const std::string& path, std::string text);
+
+    Result<PathInfo> info(const std::string& path) override;
+    Result<std::vector<ListedEntry>> list(const std::string& path) override;
+    std::string join(std::string_view folder, std::string_view name) override;
+
+private:
+    struct Node {
+        std::string name;
+        bool isFolder = false;
+        std::int64_t modified = 0;
+        std::vector<std::string> children;  // lower-case full paths, in creation order
+        std::string infoDenied, listDenied;
+    };
+    Node& make(const std::string& path, bool isFolder, std::int64_t modified);
+    std::map<std::string, Node> nodes_;  // by lower-case path
+};
+
+}  // namespace qv
