@@ -8,9 +8,12 @@
 #include "collectors/gpu.h"
 #include "collectors/memory.h"
 #include "collectors/memory_modules.h"
+#include "collectors/monitors.h"
+#include "collectors/network.h"
 #include "collectors/storage.h"
 #include "collectors/system.h"
 #include "collectors/tpm.h"
+#include "collectors/upgrade_data.h"
 
 namespace qv {
 
@@ -20,6 +23,7 @@ CollectorList makeCollectors(Platform& platform) {
     list.push_back(std::make_unique<CPUCollector>(platform.sysinfo, platform.wmi));
     list.push_back(std::make_unique<MemoryCollector>(platform.sysinfo));
     list.push_back(std::make_unique<StorageCollector>(platform.sysinfo));
+    list.push_back(std::make_unique<NetworkCollector>(platform.sysinfo));
     // The Windows-specific collectors come after the portable ones, added
     // only when buildOS() is "windows": they read WMI, the registry and the
     // firmware tables, which other systems lack.
@@ -30,7 +34,11 @@ CollectorList makeCollectors(Platform& platform) {
         list.push_back(std::make_unique<WindowsBoardCollector>(platform.wmi, platform.registry, platform.firmware));
         list.push_back(std::make_unique<WindowsTPMCollector>(platform.wmi, platform.firmware));
         list.push_back(std::make_unique<WindowsGPUCollector>(platform.wmi, platform.registry));
+        list.push_back(std::make_unique<WindowsMonitorsCollector>(platform.wmi, platform.registry));
         list.push_back(std::make_unique<WindowsBatteryCollector>(platform.wmi));
+        list.push_back(std::make_unique<WindowsNetLinkCollector>(platform.wmi));
+        list.push_back(
+            std::make_unique<WindowsUpgradeDataCollector>(platform.wmi, platform.registry, platform.firmware));
     }
     return list;
 }
