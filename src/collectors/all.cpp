@@ -9,11 +9,14 @@
 #include "collectors/license.h"
 #include "collectors/memory.h"
 #include "collectors/memory_modules.h"
+#include "collectors/monitors.h"
+#include "collectors/network.h"
 #include "collectors/processes.h"
 #include "collectors/software.h"
 #include "collectors/storage.h"
 #include "collectors/system.h"
 #include "collectors/tpm.h"
+#include "collectors/upgrade_data.h"
 #include "collectors/users.h"
 
 namespace qv {
@@ -25,6 +28,7 @@ CollectorList makeCollectors(Platform& platform) {
     list.push_back(std::make_unique<ProcessesCollector>(platform.processes, platform.gpu));
     list.push_back(std::make_unique<MemoryCollector>(platform.sysinfo));
     list.push_back(std::make_unique<StorageCollector>(platform.sysinfo));
+    list.push_back(std::make_unique<NetworkCollector>(platform.sysinfo));
     list.push_back(std::make_unique<UsersCollector>(platform.accounts, platform.listing));
     // The Windows-specific collectors come after the portable ones, added
     // only when buildOS() is "windows": they read WMI, the registry and the
@@ -36,7 +40,11 @@ CollectorList makeCollectors(Platform& platform) {
         list.push_back(std::make_unique<WindowsBoardCollector>(platform.wmi, platform.registry, platform.firmware));
         list.push_back(std::make_unique<WindowsTPMCollector>(platform.wmi, platform.firmware));
         list.push_back(std::make_unique<WindowsGPUCollector>(platform.wmi, platform.registry));
+        list.push_back(std::make_unique<WindowsMonitorsCollector>(platform.wmi, platform.registry));
         list.push_back(std::make_unique<WindowsBatteryCollector>(platform.wmi));
+        list.push_back(std::make_unique<WindowsNetLinkCollector>(platform.wmi));
+        list.push_back(
+            std::make_unique<WindowsUpgradeDataCollector>(platform.wmi, platform.registry, platform.firmware));
         list.push_back(std::make_unique<WindowsLicenseCollector>(platform.wmi, platform.registry));
         list.push_back(std::make_unique<WindowsSoftwareCollector>(platform.registry));
     }

@@ -604,4 +604,17 @@ Error fromJSON(std::string_view json, Report& into) {
     return dec.error();
 }
 
+std::string jsonText(std::string_view text) {
+    Encoder enc(false);
+    enc.value(std::string(text));
+    return std::move(enc.out());
+}
+
+Result<std::string> jsonNumber(double value) {
+    Encoder enc(false);
+    enc.value(value);
+    if (enc.error()) return enc.error();
+    return std::move(enc.out());
+}
+
 }  // namespace qv

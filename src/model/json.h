@@ -19,4 +19,9 @@ Result<std::string> toJSON(const Report& report, bool indent);
 // ignored and absent ones keep their value. Errors name the offending place.
 Error fromJSON(std::string_view json, Report& into);
 
+// One value written as the report writes it, for tools that print a part of
+// a record: a quoted text with the same escapes, a number in the same form.
+std::string jsonText(std::string_view text);
+Result<std::string> jsonNumber(double value);
+
 }  // namespace qv

@@ -54,12 +54,19 @@ struct SwapFacts {
     double UsedPercent = 0;
 };
 
+// What a system may tell of a link beyond its flags; Unknown where it is silent.
+enum class NetLinkKind { Unknown, WiFi, Tunnel, Bluetooth, Ethernet, Virtual };
+enum class NetLinkState { Unknown, Disconnected, Connecting, Connected, Disabled, NoCarrier };
+
 struct NetInterfaceFacts {
     std::string Name;
     std::string HardwareAddr;        // "aa:bb:cc:dd:ee:ff", empty when none
     std::int32_t MTU = 0;
     std::vector<std::string> Flags;  // lower-case words: "up", "running", "loopback", "broadcast", "multicast"...
     std::vector<std::string> Addrs;  // "192.168.0.5/24", "fe80::1/64"
+    NetLinkKind Kind = NetLinkKind::Unknown;
+    NetLinkState State = NetLinkState::Unknown;
+    std::uint64_t SpeedBps = 0;      // link speed in bits per second, 0 when unknown
 };
 
 struct PartitionFacts {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <sstream>
+
 #include "platform/posix/linux_sysinfo.h"
 
 namespace {
@@ -130,6 +133,83 @@ TEST(LinuxSysInfo, AnswersForThisMachine) {
     EXPECT_GT(root->Total, 0u);
     EXPECT_FALSE(root->Fstype.empty());
     EXPECT_FALSE(sys.usage(ctx, "/no/such/mount").ok());
+}
+
+// What /sys/class/net tells of a link, in the report's terms.
+TEST(LinuxParsers, SysNetLink) {
+    using K = qv::NetLinkKind;
+    using S = qv::NetLinkState;
+    struct Case {
+        const char* what;
+        ls::SysNetLink link;
+        bool up;
+        K kind;
+        S state;
+        std::uint64_t speed;
+    };
+    auto link = [](int type, const char* oper, const char* speed, const char* devtype, bool wireless, bool tun,
+                   bool device) {
+        ls::SysNetLink l;
+        l.type = type;
+        l.operstate = oper;
+        l.speed = speed;
+        l.devtype = devtype;
+        l.wireless = wireless;
+        l.tun = tun;
+        l.device = device;
+        return l;
+    };
+    const Case cases[] = {
+        {"wired card, connected", link(1, "up", "1000", "", false, false, true), true, K::Ethernet, S::Connected,
+         1'000'000'000},
+        {"virtio card, speed unknown", link(1, "up", "-1", "", false, false, true), true, K::Ethernet, S::Connected,
+         0},
+        {"cable out", link(1, "down", "", "", false, false, true), true, K::Ethernet, S::NoCarrier, 0},
+        {"switched off", link(1, "down", "", "", false, false, true), false, K::Ethernet, S::Disabled, 0},
+        {"Wi-Fi associating", link(1, "dormant", "", "wlan", true, false, true), true, K::WiFi, S::Connecting, 0},
+        {"tap device", link(1, "unknown", "10", "", false, true, false), true, K::Tunnel, S::Unknown, 10'000'000},
+        {"WireGuard", link(65534, "unknown", "", "wireguard", false, false, false), true, K::Tunnel, S::Unknown, 0},
+        {"PPP", link(512, "unknown", "", "", false, false, false), true, K::Tunnel, S::Unknown, 0},
+        {"Bluetooth PAN", link(1, "up", "", "bluetooth", false, false, true), true, K::Bluetooth, S::Connected, 0},
+        {"bridge", link(1, "lowerlayerdown", "", "bridge", false, false, false), true, K::Virtual, S::NoCarrier,
+         0},
+        {"speed in garbage", link(1, "up", "12x", "", false, false, false), true, K::Virtual, S::Connected, 0},
+        {"speed too large", link(1, "up", "99999999999999999999", "", false, false, true), true, K::Ethernet,
+         S::Connected, 0},
+        {"loopback stays as it is", link(772, "unknown", "", "", false, false, false), true, K::Unknown, S::Unknown,
+         0},
+    };
+    for (const Case& c : cases) {
+        qv::NetInterfaceFacts f;
+        ls::applySysNetLink(c.link, c.up, f);
+        EXPECT_EQ(f.Kind, c.kind) << c.what;
+        EXPECT_EQ(f.State, c.state) << c.what;
+        EXPECT_EQ(f.SpeedBps, c.speed) << c.what;
+    }
+}
+
+// The interface names are those the system's own tool lists, in its order.
+TEST(LinuxSysInfo, InterfaceNamesEqualIpLink) {
+    FILE* p = popen("ip -o link 2>/dev/null", "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    if (pclose(p) != 0 || out.empty()) GTEST_SKIP() << "ip is not available";
+    std::vector<std::string> want;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        // "2: eth0@if5: <BROADCAST,...>": the name ends at ":" or at "@peer".
+        const size_t start = line.find(": ") + 2;
+        const size_t end = line.find_first_of("@:", start);
+        want.push_back(line.substr(start, end - start));
+    }
+    ls::LinuxSysInfo sys;
+    auto ifs = sys.netInterfaces(qv::Context::background());
+    ASSERT_TRUE(ifs.ok()) << ifs.error().message();
+    std::vector<std::string> got;
+    for (const auto& i : *ifs) got.push_back(i.Name);
+    EXPECT_EQ(got, want);
 }
 
 }  // namespace

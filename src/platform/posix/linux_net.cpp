@@ -2,11 +2,14 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include "base/format.h"
 #include "base/text.h"
@@ -60,7 +63,63 @@ std::string sysNet(const std::string& name, const char* file) {
     return text.ok() ? trimSpace(*text) : "";
 }
 
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Nothing when the system has no /sys entry for the interface.
+std::optional<SysNetLink> readSysNetLink(const std::string& name) {
+    const std::string dir = "/sys/class/net/" + name + "/";
+    if (!exists(dir)) return std::nullopt;
+    SysNetLink link;
+    const std::string type = sysNet(name, "type");
+    std::from_chars(type.data(), type.data() + type.size(), link.type);
+    link.operstate = sysNet(name, "operstate");
+    link.speed = sysNet(name, "speed");
+    if (auto uevent = readFile(dir + "uevent"); uevent.ok()) {
+        for (std::string_view line : splitLines(*uevent))
+            if (startsWith(line, "DEVTYPE=")) link.devtype = trimSpace(line.substr(8));
+    }
+    link.wireless = exists(dir + "wireless") || exists(dir + "phy80211");
+    link.tun = exists(dir + "tun_flags");
+    link.device = exists(dir + "device");
+    return link;
+}
+
+// ARPHRD_* codes of <linux/if_arp.h> that matter here.
+constexpr int kArpPPP = 512, kArpTunnel = 768, kArpTunnel6 = 769, kArpLoopback = 772, kArpSit = 776,
+              kArpIPGRE = 778, kArpIEEE80211 = 801, kArpIP6GRE = 823, kArpNone = 65534;
+
+NetLinkKind linkKind(const SysNetLink& l) {
+    if (l.wireless || l.devtype == "wlan" || l.type == kArpIEEE80211) return NetLinkKind::WiFi;
+    for (int t : {kArpPPP, kArpTunnel, kArpTunnel6, kArpSit, kArpIPGRE, kArpIP6GRE, kArpNone})
+        if (l.type == t) return NetLinkKind::Tunnel;
+    if (l.tun || l.devtype == "wireguard") return NetLinkKind::Tunnel;
+    if (l.devtype == "bluetooth") return NetLinkKind::Bluetooth;
+    return l.device ? NetLinkKind::Ethernet : NetLinkKind::Virtual;
+}
+
+NetLinkState linkState(const std::string& operstate, bool up) {
+    if (operstate == "up") return NetLinkState::Connected;
+    if (operstate == "dormant") return NetLinkState::Connecting;
+    if (operstate == "down" || operstate == "lowerlayerdown" || operstate == "notpresent")
+        return up ? NetLinkState::NoCarrier : NetLinkState::Disabled;
+    return NetLinkState::Unknown;  // "unknown", "testing": the flags tell
+}
+
 }  // namespace
+
+void applySysNetLink(const SysNetLink& link, bool up, NetInterfaceFacts& facts) {
+    if (link.type == kArpLoopback) return;
+    facts.Kind = linkKind(link);
+    facts.State = linkState(link.operstate, up);
+    std::int64_t mbps = 0;
+    const auto r = std::from_chars(link.speed.data(), link.speed.data() + link.speed.size(), mbps);
+    if (r.ec == std::errc() && r.ptr == link.speed.data() + link.speed.size() && mbps > 0 &&
+        mbps <= std::numeric_limits<std::int64_t>::max() / 1000000)
+        facts.SpeedBps = static_cast<std::uint64_t>(mbps) * 1000000;
+}
 
 Result<std::vector<NetInterfaceFacts>> LinuxSysInfo::netInterfaces(const Context&) {
     ifaddrs* list = nullptr;
@@ -76,6 +135,7 @@ Result<std::vector<NetInterfaceFacts>> LinuxSysInfo::netInterfaces(const Context
         if (mac != "00:00:00:00:00:00") f.HardwareAddr = mac;
         std::string mtu = sysNet(f.Name, "mtu");
         std::from_chars(mtu.data(), mtu.data() + mtu.size(), f.MTU);
+        if (auto link = readSysNetLink(f.Name)) applySysNetLink(*link, (ifa->ifa_flags & IFF_UP) != 0, f);
         return byIndex.emplace_back(if_nametoindex(ifa->ifa_name), std::move(f)).second;
     };
     for (const ifaddrs* ifa = list; ifa; ifa = ifa->ifa_next) {

@@ -39,6 +39,19 @@ SwapFacts parseSwap(std::string_view meminfo);
 // (those /proc/filesystems does not mark "nodev").
 std::vector<PartitionFacts> parseMounts(std::string_view mounts, std::string_view filesystems, bool all);
 
+// What /sys/class/net/<name> tells of one link.
+struct SysNetLink {
+    int type = 0;              // ARPHRD_* code of "type"
+    std::string operstate;     // "up", "down", "dormant", "lowerlayerdown", "unknown"...
+    std::string speed;         // Mbit/s as text; "-1" or empty when unknown
+    std::string devtype;       // DEVTYPE of "uevent": "wlan", "bridge", "vlan", "bluetooth"...
+    bool wireless = false;     // a "wireless" or "phy80211" entry
+    bool tun = false;          // a "tun_flags" entry (tun/tap)
+    bool device = false;       // a "device" link: hardware behind the interface
+};
+// Kind, finer state and speed of a link; up is the administrative state.
+void applySysNetLink(const SysNetLink& link, bool up, NetInterfaceFacts& facts);
+
 class LinuxSysInfo : public SysInfoSource {
 public:
     Result<std::string> osHostname() override;
