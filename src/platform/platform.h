@@ -10,7 +10,9 @@
 #include "platform/listing.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/scan_listing.h"
 #include "platform/sysinfo.h"
+#include "platform/volumes.h"
 #include "platform/wmi.h"
 
 namespace qv {
@@ -24,6 +26,8 @@ struct Platform {
     GpuUsageSource& gpu;
     AccountSource& accounts;
     FolderListing& listing;
+    VolumeSource& volumes;
+    ScanLister& scanLister;
 };
 
 // One instance for the whole program, made on first use.
@@ -52,7 +56,9 @@ struct FakePlatform {
                                      return std::nullopt;
                                  }};
     FakeListing listing;
-    Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing};
+    FakeVolumes volumes;
+    FakeScanLister scanLister;
+    Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister};
 };
 
 }  // namespace qv

@@ -4,6 +4,8 @@
 #include "platform/platform.h"
 #include "platform/posix/linux_sources.h"
 #include "platform/posix/linux_sysinfo.h"
+#include "platform/posix/scan_listing_linux.h"
+#include "platform/posix/volumes_linux.h"
 
 namespace qv {
 
@@ -56,7 +58,9 @@ Platform& realPlatform() {
     static NoGpuUsage gpu("contadores de vídeo por programa indisponíveis: o Linux não os oferece por processo");
     static linux_sys::PasswdAccounts accounts;
     static linux_sys::PosixListing listing;
-    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing};
+    static linux_sys::LinuxVolumes volumes;
+    static linux_sys::LinuxScanLister scanLister;
+    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister};
     return platform;
 }
 

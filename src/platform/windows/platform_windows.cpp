@@ -8,6 +8,8 @@
 #include "platform/windows/processes_windows.h"
 #include "platform/windows/registry_windows.h"
 #include "platform/windows/sysinfo_windows.h"
+#include "platform/windows/scan_listing_windows.h"
+#include "platform/windows/volumes_windows.h"
 #include "platform/windows/wmi_windows.h"
 
 namespace qv {
@@ -51,7 +53,9 @@ Platform& realPlatform() {
     static PdhGpuUsage gpu(pdh);
     static ProfileListAccounts accounts(registry, &environmentVariable);
     static win::WindowsListing listing;
-    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing};
+    static win::WindowsVolumes volumes;
+    static win::WindowsScanLister scanLister;
+    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister};
     return platform;
 }
 
