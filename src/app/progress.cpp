@@ -1,5 +1,6 @@
 #include "app/progress.h"
 
+#include "analysis/rules.h"
 #include "base/text.h"
 
 namespace qv {
@@ -18,14 +19,6 @@ void TerminalProgress::finish() {
     last_ = 0;
 }
 
-std::string thousands(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
-        out += digits[i];
-    }
-    return out;
-}
+std::string thousands(std::uint64_t n) { return thousandsBR(n); }
 
 }  // namespace qv
