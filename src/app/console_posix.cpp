@@ -20,10 +20,31 @@ void writeAll(int fd, std::string_view text) {
     }
 }
 
+// Byte by byte, so that nothing after the line is taken from the input: a
+// later read (the final pause) gets the next line.
+std::string readLineFrom(int fd) {
+    std::string line;
+    for (;;) {
+        char c;
+        ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || c == '\n') break;
+        line += c;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// A terminal here is never a console of its own: the program always asks on
+// it, never pauses, and has no dialogs to show.
 class PosixConsole : public Console {
 public:
     void out(std::string_view text) override { writeAll(STDOUT_FILENO, text); }
     void err(std::string_view text) override { writeAll(STDERR_FILENO, text); }
+    std::string readLine() override { return readLineFrom(STDIN_FILENO); }
+    unsigned consoleProcesses() override { return 0; }
+    TaskDialogOutcome taskDialog(const TaskDialogConfig&) override { return {}; }
+    int messageBox(std::u16string_view, std::u16string_view, unsigned) override { return 0; }
 };
 
 }  // namespace

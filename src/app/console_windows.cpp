@@ -1,7 +1,13 @@
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <cstddef>
+
 #include "app/console.h"
 #include "base/text.h"
+#include "base/utf16.h"
+#include "platform/windows/win_error.h"
 
 namespace qv {
 
@@ -36,10 +42,96 @@ void writeHandle(DWORD which, std::string_view text) {
     }
 }
 
+// The common controls' own declaration and ours must be the same bytes,
+// since the configuration is handed over by address.
+static_assert(sizeof(TASKDIALOGCONFIG) == sizeof(TaskDialogConfig));
+static_assert(sizeof(TASKDIALOG_BUTTON) == sizeof(TaskDialogButton));
+static_assert(offsetof(TASKDIALOGCONFIG, dwFlags) == offsetof(TaskDialogConfig, dwFlags));
+static_assert(offsetof(TASKDIALOGCONFIG, pszWindowTitle) == offsetof(TaskDialogConfig, pszWindowTitle));
+static_assert(offsetof(TASKDIALOGCONFIG, cButtons) == offsetof(TaskDialogConfig, cButtons));
+static_assert(offsetof(TASKDIALOGCONFIG, pButtons) == offsetof(TaskDialogConfig, pButtons));
+static_assert(offsetof(TASKDIALOGCONFIG, nDefaultButton) == offsetof(TaskDialogConfig, nDefaultButton));
+static_assert(offsetof(TASKDIALOGCONFIG, cxWidth) == offsetof(TaskDialogConfig, cxWidth));
+static_assert(offsetof(TASKDIALOG_BUTTON, pszButtonText) == offsetof(TaskDialogButton, pszButtonText));
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+using GetConsoleProcessListFn = DWORD(WINAPI*)(LPDWORD, DWORD);
+using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+using MessageBoxWFn = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
+
+template <class Fn>
+Fn lookup(const wchar_t* dll, const char* procedure) {
+    HMODULE module = static_cast<HMODULE>(win::loadSystemLibrary(dll));
+    FARPROC p = module ? GetProcAddress(module, procedure) : nullptr;
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(p));
+}
+
+// A console in line mode hands over UTF-16 only through ReadConsoleW; a pipe
+// or file gives bytes, read one at a time so that nothing past the line is
+// taken (the final pause reads the next one).
+std::string readConsoleLine(HANDLE h) {
+    std::wstring line;
+    wchar_t buf[256];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadConsoleW(h, buf, 256, &got, nullptr) || got == 0) break;
+        line.append(buf, got);
+        if (line.back() == L'\n') break;
+    }
+    return narrow(line);
+}
+
+std::string readFileLine(HANDLE h) {
+    std::string line;
+    for (;;) {
+        char c;
+        DWORD got = 0;
+        if (!ReadFile(h, &c, 1, &got, nullptr) || got == 0) break;
+        line += c;
+        if (c == '\n') break;
+    }
+    return line;
+}
+
+std::string readStdinLine() {
+    HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return {};
+    DWORD mode;
+    std::string line = GetConsoleMode(h, &mode) ? readConsoleLine(h) : readFileLine(h);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
 class WindowsConsole : public Console {
 public:
     void out(std::string_view text) override { writeHandle(STD_OUTPUT_HANDLE, text); }
     void err(std::string_view text) override { writeHandle(STD_ERROR_HANDLE, text); }
+    std::string readLine() override { return readStdinLine(); }
+
+    unsigned consoleProcesses() override {
+        auto list = lookup<GetConsoleProcessListFn>(L"kernel32.dll", "GetConsoleProcessList");
+        DWORD ids[4];
+        return list ? list(ids, 4) : 0;
+    }
+
+    TaskDialogOutcome taskDialog(const TaskDialogConfig& config) override {
+        TaskDialogOutcome outcome;
+        auto show = lookup<TaskDialogIndirectFn>(L"comctl32.dll", "TaskDialogIndirect");
+        if (!show) return outcome;
+        outcome.found = true;
+        int button = 0;
+        outcome.result = show(reinterpret_cast<const TASKDIALOGCONFIG*>(&config), &button, nullptr, nullptr);
+        outcome.button = button;
+        return outcome;
+    }
+
+    int messageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) override {
+        auto box = lookup<MessageBoxWFn>(L"user32.dll", "MessageBoxW");
+        if (!box) return 0;
+        std::u16string t(text), c(caption);
+        return box(nullptr, reinterpret_cast<LPCWSTR>(t.c_str()), reinterpret_cast<LPCWSTR>(c.c_str()), flags);
+    }
 };
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <ctime>
 
+#include "app/mode.h"
 #include "app/options.h"
 #include "app/output.h"
+#include "app/stress_console.h"
+#include "app/summary_console.h"
 #include "base/context.h"
 #include "base/file.h"
 #include "collect/collector.h"
@@ -24,8 +27,20 @@ Mode chooseMode(const Options& o) {
     return Mode::Inventory;
 }
 
+StressTest temperatureTest(const Options& o, RunEnvironment& env) {
+    std::unique_ptr<StressSensor> own;
+    StressSensor* sensor = env.stressSensor;
+    if (!sensor) {
+        own = systemStressSensor(env.platform);
+        sensor = own.get();
+    }
+    StressClock& clock = env.stressClock ? *env.stressClock : steadyStressClock();
+    return runStress(env.console, o.StressDuration, *sensor, clock);
+}
+
 Result<Report> collect(const Options& o, RunEnvironment& env) {
     Mode mode = chooseMode(o);
+    bool stress = mode == Mode::Purchase || o.Stress;
     // The deadline starts after the mode is known, so the time the user spends
     // answering does not count against the collection.
     Context ctx = Context::withTimeout(o.Timeout);
@@ -33,6 +48,8 @@ Result<Report> collect(const Options& o, RunEnvironment& env) {
     CollectorList collectors = makeCollectors(env.platform);
     Report report = CollectAll(ctx, kToolName, kToolVersion, collectors);
     if (mode == Mode::Purchase) report.Tool.Mode = "usado";
+    if (stress) report.Stress = temperatureTest(o, env);
+    // Again, so that the verdicts and the summary see the test.
     Analyze(report);
     return report;
 }
@@ -51,12 +68,14 @@ int output(const Options& o, Report& report, bool rendering, RunEnvironment& env
         if (Error err = writeJSON(o.JSON, report)) return fail(con, err);
         con.out("JSON gravado: " + o.JSON + "\n");
     }
+    printSummary(con, report, o.Verbose);
     if (!o.NoOpen && !rendering) {
         if (Error err = openInBrowser(absolute))
             con.out("\nAbra o arquivo acima no navegador para ver o relatório. (" + err.message() + ")\n");
         else
             con.out("\nAbrindo o relatório no navegador...\n");
     }
+    pauseIfDoubleClicked(con);
     return 0;
 }
 
@@ -64,6 +83,7 @@ int output(const Options& o, Report& report, bool rendering, RunEnvironment& env
 
 int fail(Console& console, const Error& err) {
     console.err("erro: " + err.message() + "\n");
+    pauseIfDoubleClicked(console);
     return 1;
 }
 

@@ -8,15 +8,23 @@
 
 namespace qv {
 
+class StressSensor;
+class StressClock;
+
 struct RunEnvironment {
     Console& console;
     Platform& platform;
+    // The temperature test's readings and time; unset, the system's sensor
+    // and the real clock.
+    StressSensor* stressSensor = nullptr;
+    StressClock* stressClock = nullptr;
 };
 
 // args excludes the program's own name.
 int runProgram(const std::vector<std::string>& args, RunEnvironment& env);
 
-// Prints the fatal line and gives the exit code; nothing after it runs.
+// Prints the fatal line, pauses a console window of the program's own, and
+// gives the exit code; nothing after it runs.
 int fail(Console& console, const Error& err);
 
 }  // namespace qv

@@ -1,4 +1,5 @@
 #include "base/text.h"
+#include "base/utf16.h"
 
 #include <algorithm>
 #include <cctype>
@@ -149,61 +150,78 @@ std::string validUTF8(std::string_view s) {
     return out;
 }
 
-std::wstring widen(std::string_view utf8) {
-    std::wstring out;
+namespace {
+
+// UTF-8 to UTF-16 code units in any 16-bit character type.
+template <class S>
+S toUTF16Units(std::string_view utf8) {
+    S out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         size_t len;
         long cp = decodeUTF8(utf8, i, len);
         i += len;
         if (cp < 0) cp = 0xFFFD;
-        if constexpr (sizeof(wchar_t) == 2) {
-            if (cp >= 0x10000) {
-                cp -= 0x10000;
-                out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-                out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-                continue;
-            }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<typename S::value_type>(0xD800 + (cp >> 10));
+            out += static_cast<typename S::value_type>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<typename S::value_type>(cp);
         }
-        out += static_cast<wchar_t>(cp);
     }
     return out;
 }
 
-std::string narrow(std::wstring_view wide) {
+// UTF-16 code units to UTF-8; an unpaired surrogate becomes U+FFFD.
+template <class C>
+std::string fromUTF16Units(std::basic_string_view<C> text) {
     std::string out;
-    out.reserve(wide.size());
-    for (size_t i = 0; i < wide.size(); ++i) {
-        unsigned long cp = static_cast<unsigned long>(wide[i]);
-        if constexpr (sizeof(wchar_t) == 2) {
-            cp &= 0xFFFF;
-            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size()) {
-                unsigned long lo = static_cast<unsigned long>(wide[i + 1]) & 0xFFFF;
-                if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-                    ++i;
-                }
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned long cp = static_cast<unsigned long>(text[i]) & 0xFFFF;
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size()) {
+            unsigned long lo = static_cast<unsigned long>(text[i + 1]) & 0xFFFF;
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                ++i;
             }
-        }
-        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
-        appendUTF8(out, cp);
-    }
-    return out;
-}
-
-std::string narrowUTF16(std::u16string_view units) {
-    std::string out;
-    out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i) {
-        unsigned long cp = units[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
         }
         if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
         appendUTF8(out, cp);
     }
     return out;
 }
+
+}  // namespace
+
+std::wstring widen(std::string_view utf8) {
+    if constexpr (sizeof(wchar_t) == 2) return toUTF16Units<std::wstring>(utf8);
+    std::wstring out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        size_t len;
+        long cp = decodeUTF8(utf8, i, len);
+        i += len;
+        out += static_cast<wchar_t>(cp < 0 ? 0xFFFD : cp);
+    }
+    return out;
+}
+
+std::string narrow(std::wstring_view wide) {
+    if constexpr (sizeof(wchar_t) == 2) return fromUTF16Units(wide);
+    std::string out;
+    out.reserve(wide.size());
+    for (wchar_t c : wide) {
+        unsigned long cp = static_cast<unsigned long>(c);
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+        appendUTF8(out, cp);
+    }
+    return out;
+}
+
+std::u16string utf16(std::string_view utf8) { return toUTF16Units<std::u16string>(utf8); }
+
+std::string fromUTF16(std::u16string_view text) { return fromUTF16Units(text); }
 
 }  // namespace qv

@@ -29,7 +29,5 @@ std::string validUTF8(std::string_view s);
 
 std::wstring widen(std::string_view utf8);      // UTF-8 -> UTF-16 (wchar_t on Windows)
 std::string narrow(std::wstring_view wide);     // UTF-16/32 -> UTF-8
-// UTF-16 from outside bytes (whatever wchar_t is) -> UTF-8; lone surrogates become U+FFFD.
-std::string narrowUTF16(std::u16string_view units);
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "base/utf16.h"
 
 namespace qv {
 
@@ -32,7 +33,7 @@ std::string nameAt(const PdhArray& a, std::uint64_t address) {
     std::u16string units;
     for (size_t at = address - a.base; at + 1 < a.bytes.size(); at += 2) {
         char16_t c = load<char16_t>(a.bytes, at);
-        if (c == 0) return narrowUTF16(units);
+        if (c == 0) return fromUTF16(units);
         units.push_back(c);
     }
     return "";

@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "base/text.h"
+#include "base/utf16.h"
 
 namespace qv {
 
@@ -36,7 +37,7 @@ bool imageName(std::span<const std::uint8_t> b, std::uint64_t base, std::uint64_
     if (offset > b.size() || b.size() - offset < length) return false;
     std::u16string units(length / 2, u'\0');
     std::memcpy(units.data(), b.data() + offset, length);
-    out = narrowUTF16(units);
+    out = fromUTF16(units);
     return true;
 }
 

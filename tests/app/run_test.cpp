@@ -8,6 +8,7 @@
 
 #include "base/file.h"
 #include "model/json.h"
+#include "stress/fakes.h"
 #include "support/fill.h"
 
 namespace qv {
@@ -39,15 +40,21 @@ protected:
         return data.ok() ? *data : std::string();
     }
 
-    int run(std::vector<std::string> args) {
+    // input and processes script the console: by default a prompt's console
+    // with nothing to read.
+    int run(std::vector<std::string> args, std::string input = "", unsigned processes = 2) {
         console_ = RecordingConsole();
-        RunEnvironment env{console_, fake_.platform};
+        console_.input = std::move(input);
+        console_.processes = processes;
+        RunEnvironment env{console_, fake_.platform, &sensor_, &clock_};
         return runProgram(args, env);
     }
 
     fs::path dir_;
     FakePlatform fake_;
     RecordingConsole console_;
+    testing::FakeStressSensor sensor_;
+    testing::FakeStressClock clock_;
 };
 
 TEST_F(RunTest, VersionPrintsAndEndsWhateverElseIsGiven) {
@@ -90,7 +97,11 @@ TEST_F(RunTest, RenderRoundTripIsByteIdentical) {
     write("cheio.json", toJSON(full, true).value());
     ASSERT_EQ(run({"-render", path("cheio.json"), "-o", path("a.html"), "-json", path("a.json")}), 0)
         << console_.stderr_();
-    EXPECT_EQ(console_.stdout_(), "Relatório salvo em: " + path("a.html") + "\nJSON gravado: " + path("a.json") + "\n");
+    EXPECT_EQ(console_.stdout_().rfind("Relatório salvo em: " + path("a.html") + "\nJSON gravado: " + path("a.json") +
+                                           "\n\n  Máquina:  ",
+                                       0),
+              0u)
+        << console_.stdout_();
     ASSERT_EQ(run({"-render", path("a.json"), "-o", path("b.html"), "-json", path("b.json")}), 0);
     EXPECT_EQ(read("a.json"), read("b.json"));
     std::string html = read("b.html");
@@ -129,7 +140,8 @@ TEST_F(RunTest, BareOutputNameLandsInTheWorkingFolderAndPrintsTheAbsolutePath) {
     fs::current_path(before);
     ASSERT_EQ(code, 0) << console_.stderr_();
     EXPECT_TRUE(fs::exists(dir_ / "saida.html"));
-    EXPECT_EQ(console_.stdout_(), "Relatório salvo em: " + fromPath(fs::canonical(dir_) / "saida.html") + "\n");
+    EXPECT_EQ(console_.stdout_().rfind("Relatório salvo em: " + fromPath(fs::canonical(dir_) / "saida.html") + "\n\n", 0),
+              0u);
 }
 
 TEST_F(RunTest, CollectingRunWritesBothFilesAndMarksThePurchaseMode) {
@@ -141,6 +153,84 @@ TEST_F(RunTest, CollectingRunWritesBothFilesAndMarksThePurchaseMode) {
     EXPECT_EQ(back.Tool.Mode, "usado");
     EXPECT_EQ(back.Tool.Name, "quorvex");
     EXPECT_FALSE(back.Diagnostics.empty());
+    EXPECT_EQ(back.Stress.Status, "") << "the purchase evaluation always runs the temperature test";
+    EXPECT_EQ(back.Stress.Seconds, 60);
+}
+
+TEST_F(RunTest, TemperatureTestRunsWithoutAQuestionAndIsAnalysed) {
+    sensor_.temps = {45, 45, 45, 71.4, 80};
+    sensor_.clocks = {3400};
+    ASSERT_EQ(run({"-no-open", "-temperatura", "-temperatura-tempo", "4s", "-o", path("t.html"), "-json",
+                   path("t.json")},
+                  "3\n"),
+              0)
+        << console_.stderr_();
+    const std::string& out = console_.stdout_();
+    EXPECT_EQ(console_.linesRead, 0) << "no question";
+    size_t announced = out.find("Coletando informações do computador...\n"
+                                "Teste de temperatura: o processador vai ficar em carga total por 4 segundos. "
+                                "Não use o computador enquanto isso.\n"
+                                "\r  Teste de temperatura: 2 de 4 s · 71 °C · 3,40 GHz"
+                                "\r  Teste de temperatura: 4 de 4 s · 80 °C · 3,40 GHz\n");
+    size_t saved = out.find("Relatório salvo em: ");
+    size_t summary = out.find("  Temperatura: Passou: temperatura e velocidade estáveis (máx. 80 °C · 3,40 GHz no fim "
+                              "· 4 s em carga)\n");
+    EXPECT_NE(announced, std::string::npos) << out;
+    EXPECT_NE(summary, std::string::npos) << out;
+    EXPECT_LT(announced, saved);
+    EXPECT_LT(saved, summary);
+
+    Report back = NewReport("", "");
+    ASSERT_FALSE(fromJSON(read("t.json"), back));
+    EXPECT_EQ(back.Tool.Mode, "");
+    EXPECT_EQ(back.Folders.Status, "não solicitada");
+    const StressTest& st = back.Stress;
+    EXPECT_EQ(st.Seconds, 4);
+    EXPECT_EQ(st.Threads, availableProcessors());
+    ASSERT_EQ(st.Samples.size(), 5u);
+    EXPECT_EQ(st.Samples[2].T, -1);
+    EXPECT_EQ(st.Samples[3].T, 2);
+    EXPECT_EQ(st.Samples[4].T, 4);
+    EXPECT_EQ(st.MaxTempC, 80);
+    EXPECT_EQ(st.Verdict, "Passou: temperatura e velocidade estáveis");
+    EXPECT_EQ(back.Summary.Stress, st.Verdict);
+}
+
+TEST_F(RunTest, VerboseListsEveryCollector) {
+    write("r.json", R"({"system":{"hostname":"PC"},"diagnostics":[)"
+                    R"({"collector":"sistema","durationMs":5,"error":""},{"collector":"cpu","durationMs":1234,"error":""}]})");
+    ASSERT_EQ(run({"-render", path("r.json"), "-o", path("r.html")}), 0);
+    EXPECT_EQ(console_.stdout_().find("[sistema"), std::string::npos) << "without -v and notes: no collector lines";
+    ASSERT_EQ(run({"-render", path("r.json"), "-o", path("r.html"), "-v"}), 0);
+    const std::string lines = "\n\n  [sistema             ]    5 ms  ok\n  [cpu                 ] 1234 ms  ok\n";
+    EXPECT_EQ(console_.stdout_().substr(console_.stdout_().size() - lines.size()), lines);
+}
+
+TEST_F(RunTest, AConsoleOfItsOwnWaitsForEnterAtTheEndAndAfterAFailure) {
+    const std::string pause = "\nPressione Enter para fechar esta janela...";
+    auto endsWithPause = [&] {
+        const std::string& out = console_.stdout_();
+        return out.size() >= pause.size() && out.substr(out.size() - pause.size()) == pause;
+    };
+    write("r.json", "{}");
+    EXPECT_EQ(run({"-render", path("r.json"), "-o", path("r.html")}, "\n", 1), 0);
+    EXPECT_TRUE(endsWithPause()) << console_.stdout_();
+    EXPECT_EQ(console_.linesRead, 1);
+
+    EXPECT_EQ(run({"-render", path("falta.json")}, "", 1), 1);
+    EXPECT_EQ(console_.stderr_().rfind("erro: ", 0), 0u);
+    EXPECT_EQ(console_.stdout_(), pause);
+    EXPECT_EQ(console_.linesRead, 1) << "end of input ends the pause";
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-render", path("r.json"), "-o", path("r.html")},
+          std::vector<std::string>{"-render", path("falta.json")}}) {
+        run(args, "\n", 2);
+        EXPECT_FALSE(endsWithPause()) << "a prompt's console is left alone";
+        EXPECT_EQ(console_.linesRead, 0);
+    }
+    EXPECT_EQ(run({"-version"}, "\n", 1), 0);
+    EXPECT_EQ(console_.linesRead, 0) << "-version never pauses";
 }
 
 }  // namespace

@@ -63,6 +63,24 @@ render-missing)
     grep -q '^erro: ' .err || fail "no line starting with 'erro: ' on stderr"
     expect_no_files
     ;;
+temperature)
+    # The shortest test: three rest samples over 6 s, one load sample at 2 s.
+    run -temperatura -temperatura-tempo 1s -no-open -sem-pastas -o r.html -json r.json
+    expect_code 0
+    grep -q '^Teste de temperatura: o processador vai ficar em carga total por 1 segundos\.' .out ||
+        fail "no announcement"
+    grep -q '^  Temperatura: ' .out || fail "no temperature line in the summary"
+    python3 - r.json "$(nproc)" <<'PY' || fail "stress section"
+import json, sys
+s = json.load(open(sys.argv[1], encoding="utf-8"))["stress"]
+assert s["status"] == "", s["status"]
+assert s["seconds"] == 2, s["seconds"]
+assert s["threads"] == int(sys.argv[2]), (s["threads"], sys.argv[2])
+assert [x["t"] for x in s["samples"]][:3] == [-5, -3, -1], s["samples"]
+assert len(s["samples"]) == 4 and 1.9 <= s["samples"][3]["t"] <= 2.5, s["samples"]
+assert s["verdict"], "no verdict"
+PY
+    ;;
 *)
     echo "unknown case $case" >&2
     exit 2

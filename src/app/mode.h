@@ -1,0 +1,30 @@
+#pragma once
+// The question asked before collecting: only the inventory (answer 0), the
+// inventory with the folder analysis (1) or the evaluation of a used computer
+// before buying it (2). A program started by a double-click owns its console
+// window, so it asks with a dialog and pauses before that window closes.
+#include <string_view>
+
+#include "app/console.h"
+
+namespace qv {
+
+// Asks in the form that suits how the program was started.
+int askMode(Console& console, std::string_view question);
+
+// The program is alone on its console: Explorer started it.
+bool doubleClicked(Console& console);
+
+struct DialogAnswer {
+    int answer = 0;
+    bool shown = false;  // false: the dialog could not be used
+};
+DialogAnswer taskDialogMode(Console& console, std::string_view question);
+
+// The question on the console, answered with a line of input.
+int askTerminal(Console& console, std::string_view question);
+
+// Keeps a console window of its own open until Enter (or end of input).
+void pauseIfDoubleClicked(Console& console);
+
+}  // namespace qv

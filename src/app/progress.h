@@ -1,0 +1,34 @@
+#pragma once
+// The one-line progress display of the long steps: every update rewrites the
+// line in place, blanking what a longer previous text left behind.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/console.h"
+
+namespace qv {
+
+class ProgressUI {
+public:
+    virtual ~ProgressUI() = default;
+    virtual void update(std::string_view text) = 0;
+};
+
+class TerminalProgress : public ProgressUI {
+public:
+    explicit TerminalProgress(Console& console) : console_(console) {}
+    void update(std::string_view text) override;
+    // Ends the line when anything was displayed.
+    void finish();
+
+private:
+    Console& console_;
+    size_t last_ = 0;  // code points of the text printed last
+    bool shown_ = false;
+};
+
+// 1234567 → "1.234.567".
+std::string thousands(std::uint64_t n);
+
+}  // namespace qv
