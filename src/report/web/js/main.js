@@ -67,7 +67,7 @@ function buildPage() {
   if (obj(R.tool).mode === 'usado' && !location.hash) {
     requestAnimationFrame(() => document.getElementById('sec-compra').scrollIntoView());
   }
-  buildSearchIndex(content, links);
+  scheduleSearchIndex(content, links);
   installSearch();
   installActions(R);
   installNavHighlight(sections, links);
