@@ -92,7 +92,8 @@ const CARD_KINDS = {
     }
     // Rows are cloned from one prototype: lists of thousands of programs
     // stay quick to draw.
-    const proto = h('tr', { 'data-sr': '' }, c.columns.map((_, i) => h('td', { cls: num.has(i) ? 'num' : null })), h('td', { cls: 'c' }));
+    const proto = h('tr', { 'data-sr': '' }, c.columns.map((_, i) => h('td', { cls: num.has(i) ? 'num' : null })),
+      h('td', { cls: 'c' }, copyBtn('-')));
     const drawRow = cells => {
       const tr = proto.cloneNode(true);
       const list = arr(cells);
@@ -101,7 +102,9 @@ const CARD_KINDS = {
         if (text === '') td.append(dash());
         else { td.setAttribute('data-sc', ''); td.textContent = text; }
       }
-      add(tr.lastChild, copyBtn(list[0]));
+      const copy = tr.lastChild.firstChild, raw = str(list[0]);
+      if (raw === '') copy.remove();
+      else copy.dataset.copy = raw;
       return tr;
     };
     if (c.rows.length < GRID_CHUNKED_FROM) {

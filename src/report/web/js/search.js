@@ -10,7 +10,7 @@ const SEP = ' \u0001 ';  // between cells, so that a term never spans two of the
 // quick on reports with thousands of matching rows.
 const SEARCH_SYNC_ROWS = 300;
 const SEARCH_SLICE_MS = 8;
-const search = { entries: [], cards: [], sections: [], lastQ: '', timer: 0, gen: 0, pending: false };
+const search = { entries: [], cards: [], sections: [], lastQ: '', timer: 0, gen: 0, pending: false, build: null };
 
 function buildSearchIndex(content, navLinks) {
   const entries = [], cards = [], sections = [];
@@ -60,6 +60,19 @@ function buildSearchIndex(content, navLinks) {
   search.entries = entries;
   search.cards = cards;
   search.sections = sections;
+}
+
+// The index is built just after the first frame, so that a long report shows
+// before it; a search typed earlier builds it at once.
+function scheduleSearchIndex(content, navLinks) {
+  search.build = () => {
+    search.build = null;
+    buildSearchIndex(content, navLinks);
+  };
+  requestAnimationFrame(() => setTimeout(ensureSearchIndex, 0));
+}
+function ensureSearchIndex() {
+  if (search.build) search.build();
 }
 
 // The text folded for highlighting: each displayed character stands for the
@@ -112,6 +125,7 @@ function highlight(text, terms, fold) {
 }
 
 function runSearch() {
+  ensureSearchIndex();
   const input = document.getElementById('search');
   const q = norm(input.value.trim());
   if (q === search.lastQ) return;
