@@ -45,6 +45,7 @@ async function bench(name, report) {
     painted.push(t.painted);
   }
   const groups = await page.evaluate(() => {
+    ensureSearchIndex();
     const out = [];
     let last;
     for (const e of search.entries) {

@@ -154,17 +154,18 @@ test('on a large report the rows in view are highlighted at once and the others 
   assert.equal(await p.locator('#sec-instalados mark').count(), 0);
 
   // The long grid is drawn in blocks whose columns line up with its header;
-  // a block without matches is hidden.
+  // a block without matches takes no room.
   const cols = await p.evaluate(() => {
     const sec = document.getElementById('sec-instalados');
     const left = els => [...els].map(e => Math.round(e.getBoundingClientRect().left));
-    return { blocks: sec.querySelectorAll('.grid-chunk').length,
+    return { blocks: sec.querySelectorAll('.rows-block').length,
       head: left(sec.querySelectorAll('thead th')), row: left(sec.querySelector('tbody tr').cells) };
   });
   assert.equal(cols.blocks, 30);
   assert.deepEqual(cols.row, cols.head);
   await p.evaluate(() => { document.getElementById('search').value = 'teste 2999 '; runSearch(); });
-  assert.equal(await p.evaluate(() => [...document.querySelectorAll('#sec-instalados .grid-chunk')].filter(b => !b.hidden).length), 1);
+  const heights = await p.evaluate(() => [...document.querySelectorAll('#sec-instalados .rows-block')].map(b => b.getBoundingClientRect().height));
+  assert.deepEqual(heights.map((px, i) => [i, px > 0]).filter(([, shown]) => shown).map(([i]) => i), [29]);
   assert.deepEqual(big.log.errors, []);
   await big.page.close();
 });

@@ -31,7 +31,7 @@ function dash() { return h('span', { cls: 'dash' }, '—'); }
 // The text as a searchable cell, or the faint dash when it is empty.
 function textOrDash(tag, text, cls) { return isEmpty(text) ? h(tag, { cls }, dash()) : scell(tag, text, cls); }
 
-// Grids from this many rows are drawn in blocks of GRID_CHUNK_ROWS rows, each
+// Grids and lists from this many rows are drawn in blocks of GRID_CHUNK_ROWS rows, each
 // first taken as GRID_ROW_PX high per row until the browser lays it out.
 const GRID_CHUNKED_FROM = 300, GRID_CHUNK_ROWS = 100, GRID_ROW_PX = 34;
 
@@ -49,6 +49,13 @@ function columnWidths(c) {
   // Three characters more for each column's padding.
   const total = len.reduce((a, b) => a + b + 3, 0);
   return len.map(n => Math.round((n + 3) / total * 1000) / 10);
+}
+
+// One block of a long grid or list.
+function rowBlock(content, rows) {
+  const b = h('div', { cls: 'rows-block' }, content);
+  b.style.containIntrinsicBlockSize = rows * GRID_ROW_PX + 'px';
+  return b;
 }
 
 function renderCard(c) {
@@ -85,7 +92,8 @@ const CARD_KINDS = {
     }
     // Rows are cloned from one prototype: lists of thousands of programs
     // stay quick to draw.
-    const proto = h('tr', { 'data-sr': '' }, c.columns.map((_, i) => h('td', { cls: num.has(i) ? 'num' : null })), h('td', { cls: 'c' }));
+    const proto = h('tr', { 'data-sr': '' }, c.columns.map((_, i) => h('td', { cls: num.has(i) ? 'num' : null })),
+      h('td', { cls: 'c' }, copyBtn('-')));
     const drawRow = cells => {
       const tr = proto.cloneNode(true);
       const list = arr(cells);
@@ -94,7 +102,9 @@ const CARD_KINDS = {
         if (text === '') td.append(dash());
         else { td.setAttribute('data-sc', ''); td.textContent = text; }
       }
-      add(tr.lastChild, copyBtn(list[0]));
+      const copy = tr.lastChild.firstChild, raw = str(list[0]);
+      if (raw === '') copy.remove();
+      else copy.dataset.copy = raw;
       return tr;
     };
     if (c.rows.length < GRID_CHUNKED_FROM) {
@@ -108,9 +118,7 @@ const CARD_KINDS = {
     const out = [h('table', { cls: 'grid fixed' }, cols(), h('thead', null, head))];
     for (let at = 0; at < c.rows.length; at += GRID_CHUNK_ROWS) {
       const part = c.rows.slice(at, at + GRID_CHUNK_ROWS);
-      const chunk = h('div', { cls: 'grid-chunk' }, h('table', { cls: 'grid fixed' }, cols(), h('tbody', null, part.map(drawRow))));
-      chunk.style.containIntrinsicBlockSize = part.length * GRID_ROW_PX + 'px';
-      out.push(chunk);
+      out.push(rowBlock(h('table', { cls: 'grid fixed' }, cols(), h('tbody', null, part.map(drawRow))), part.length));
     }
     return h('div', { cls: 'grid-wrap' }, out);
   },
@@ -127,7 +135,14 @@ const CARD_KINDS = {
   },
 
   list(c) {
-    return h('ul', { cls: 'list' }, c.items.map(it => h('li', { 'data-sr': '', 'data-sc': '' }, str(it))));
+    const item = it => h('li', { 'data-sr': '', 'data-sc': '' }, str(it));
+    if (c.items.length < GRID_CHUNKED_FROM) return h('ul', { cls: 'list' }, c.items.map(item));
+    const out = [];
+    for (let at = 0; at < c.items.length; at += GRID_CHUNK_ROWS) {
+      const part = c.items.slice(at, at + GRID_CHUNK_ROWS);
+      out.push(rowBlock(h('ul', { cls: 'list' }, part.map(item)), part.length));
+    }
+    return out;
   },
 
   checks(c) {

@@ -68,7 +68,7 @@ function buildPage() {
   if (obj(R.tool).mode === 'usado' && !location.hash) {
     requestAnimationFrame(() => document.getElementById('sec-compra').scrollIntoView());
   }
-  buildSearchIndex(content, links);
+  scheduleSearchIndex(content, links);
   installSearch();
   installActions(R);
   installPurchase(R);

@@ -10,7 +10,7 @@ const SEP = ' \u0001 ';  // between cells, so that a term never spans two of the
 // quick on reports with thousands of matching rows.
 const SEARCH_SYNC_ROWS = 300;
 const SEARCH_SLICE_MS = 8;
-const search = { entries: [], cards: [], sections: [], lastQ: '', timer: 0, gen: 0, pending: false };
+const search = { entries: [], cards: [], sections: [], lastQ: '', timer: 0, gen: 0, pending: false, build: null };
 
 function buildSearchIndex(content, navLinks) {
   const entries = [], cards = [], sections = [];
@@ -19,16 +19,16 @@ function buildSearchIndex(content, navLinks) {
     sections.push(sec);
     // One walk in document order: a card comes before its rows, and a row
     // before its cells (a row may be its own single cell).
-    // Blocks of a long grid are shown and hidden like cards of their own.
+    // Blocks of a long grid or list are sized like cards of their own.
     let card = null, block = null, entry = null;
-    for (const el of secEl.querySelectorAll('.card, .grid-chunk, [data-sr], [data-sc]')) {
+    for (const el of secEl.querySelectorAll('.card, .rows-block, [data-sr], [data-sc]')) {
       if (el.classList.contains('card')) {
         card = { el, entries: [] };
         block = null;
         cards.push(card);
         continue;
       }
-      if (el.classList.contains('grid-chunk')) {
+      if (el.classList.contains('rows-block')) {
         block = { el, entries: [], block: true };
         cards.push(block);
         continue;
@@ -60,6 +60,19 @@ function buildSearchIndex(content, navLinks) {
   search.entries = entries;
   search.cards = cards;
   search.sections = sections;
+}
+
+// The index is built just after the first frame, so that a long report shows
+// before it; a search typed earlier builds it at once.
+function scheduleSearchIndex(content, navLinks) {
+  search.build = () => {
+    search.build = null;
+    buildSearchIndex(content, navLinks);
+  };
+  requestAnimationFrame(() => setTimeout(ensureSearchIndex, 0));
+}
+function ensureSearchIndex() {
+  if (search.build) search.build();
 }
 
 // The text folded for highlighting: each displayed character stands for the
@@ -112,6 +125,7 @@ function highlight(text, terms, fold) {
 }
 
 function runSearch() {
+  ensureSearchIndex();
   const input = document.getElementById('search');
   const q = norm(input.value.trim());
   if (q === search.lastQ) return;
@@ -146,9 +160,10 @@ function runSearch() {
       continue;
     }
     // A block out of sight keeps the height given here until it is laid out.
+    // It is never taken out of the page: a block put back would be laid out
+    // whole before the browser finds that it is out of sight.
     let shown = 0;
     for (const e of card.entries) if (!e.row.hidden) shown++;
-    card.el.hidden = shown === 0;
     card.el.style.containIntrinsicBlockSize = shown * GRID_ROW_PX + 'px';
   }
   document.getElementById('empty').hidden = !on || total > 0;
