@@ -233,19 +233,21 @@ test('printing the laudo writes it into a new window, or downloads it when the w
     window.__calls = [];
     window.open = () => {
       if (mode === 'blocked') return null;
-      const calls = window.__calls;
+      const calls = window.__calls, at = () => performance.now();
       return {
-        document: { write: t => calls.push(['write', t.slice(0, 15)]), close: () => calls.push(['close']) },
-        focus: () => calls.push(['focus']), print: () => calls.push(['print']),
+        document: { write: t => calls.push(['write', t.slice(0, 15), at()]), close: () => calls.push(['close', at()]) },
+        focus: () => calls.push(['focus', at()]), print: () => calls.push(['print', at()]),
       };
     };
   };
   const file = pageOf(buyerReport(), 'print');
   const a = await open(ctx, file, { init: fakeWindow, initArg: 'open' });
   await a.page.click('#laudo-print');
-  assert.deepEqual(await a.page.evaluate(() => window.__calls), [['write', '<!DOCTYPE html>'], ['close'], ['focus']]);
   await a.page.waitForFunction(() => window.__calls.length === 4);
-  assert.deepEqual(await a.page.evaluate(() => window.__calls[3]), ['print']);
+  const calls = await a.page.evaluate(() => window.__calls);
+  assert.deepEqual(calls.map(c => c.slice(0, -1)), [['write', '<!DOCTYPE html>'], ['close'], ['focus'], ['print']]);
+  // The print dialog comes 300 ms after the window got its content.
+  assert.ok(calls[3][1] - calls[2][1] >= 290, JSON.stringify(calls));
   await a.page.close();
 
   const b = await open(ctx, file, { init: fakeWindow, initArg: 'blocked' });
