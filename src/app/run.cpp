@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "app/folder_scan.h"
 #include "app/options.h"
 #include "app/output.h"
 #include "base/context.h"
@@ -25,6 +26,7 @@ Mode chooseMode(const Options& o) {
 }
 
 Result<Report> collect(const Options& o, RunEnvironment& env) {
+    std::vector<Root> roots = LocalRoots(env.platform.volumes);
     Mode mode = chooseMode(o);
     // The deadline starts after the mode is known, so the time the user spends
     // answering does not count against the collection.
@@ -33,6 +35,7 @@ Result<Report> collect(const Options& o, RunEnvironment& env) {
     CollectorList collectors = makeCollectors(env.platform);
     Report report = CollectAll(ctx, kToolName, kToolVersion, collectors);
     if (mode == Mode::Purchase) report.Tool.Mode = "usado";
+    if (mode == Mode::InventoryAndFolders) report.Folders = scanFolders(env.console, env.platform, roots, o.FoldersLimit);
     Analyze(report);
     return report;
 }
