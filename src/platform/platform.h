@@ -5,7 +5,9 @@
 // every call with "não disponível neste sistema".
 #include "platform/firmware.h"
 #include "platform/registry.h"
+#include "platform/scan_listing.h"
 #include "platform/sysinfo.h"
+#include "platform/volumes.h"
 #include "platform/wmi.h"
 
 namespace qv {
@@ -15,6 +17,8 @@ struct Platform {
     WmiSource& wmi;
     RegistrySource& registry;
     FirmwareSource& firmware;
+    VolumeSource& volumes;
+    ScanLister& scanLister;
 };
 
 // One instance for the whole program, made on first use.
@@ -31,7 +35,9 @@ struct FakePlatform {
     FakeWmi wmi;
     FakeRegistry registry;
     FakeFirmware firmware;
-    Platform platform{sysinfo, wmi, registry, firmware};
+    FakeVolumes volumes;
+    FakeScanLister scanLister;
+    Platform platform{sysinfo, wmi, registry, firmware, volumes, scanLister};
 };
 
 }  // namespace qv

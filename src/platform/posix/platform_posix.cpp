@@ -3,6 +3,8 @@
 // collectors that depend on them are not in this build's collector list.
 #include "platform/platform.h"
 #include "platform/posix/linux_sysinfo.h"
+#include "platform/posix/scan_listing_linux.h"
+#include "platform/posix/volumes_linux.h"
 
 namespace qv {
 
@@ -51,7 +53,9 @@ Platform& realPlatform() {
     static UnavailableWmi wmi;
     static UnavailableRegistry registry;
     static UnavailableFirmware firmware;
-    static Platform platform{sysinfo, wmi, registry, firmware};
+    static linux_sys::LinuxVolumes volumes;
+    static linux_sys::LinuxScanLister scanLister;
+    static Platform platform{sysinfo, wmi, registry, firmware, volumes, scanLister};
     return platform;
 }
 

@@ -2,6 +2,8 @@
 #include "platform/windows/firmware_windows.h"
 #include "platform/windows/registry_windows.h"
 #include "platform/windows/sysinfo_windows.h"
+#include "platform/windows/scan_listing_windows.h"
+#include "platform/windows/volumes_windows.h"
 #include "platform/windows/wmi_windows.h"
 
 namespace qv {
@@ -23,7 +25,9 @@ Platform& realPlatform() {
     static win::WindowsSysInfo sysinfo(registry);
     static win::ComWmi wmi;
     static win::WindowsFirmware firmware;
-    static Platform platform{sysinfo, wmi, registry, firmware};
+    static win::WindowsVolumes volumes;
+    static win::WindowsScanLister scanLister;
+    static Platform platform{sysinfo, wmi, registry, firmware, volumes, scanLister};
     return platform;
 }
 

@@ -1,0 +1,111 @@
+#include "folders/roots.h"
+
+#include <cmath>
+#include <set>
+
+#include "base/format.h"
+
+namespace qv {
+
+namespace {
+
+// Bytes of used space a scan reads per second, by medium.
+double scanRate(const std::string& media) {
+    if (media == "SSD") return 5e9;
+    if (media == "HD") return 1.5e9;
+    return 4e9;
+}
+
+const std::string& deviceOf(const Root& r) { return r.Device.empty() ? r.Path : r.Device; }
+
+// The first root of each device: later volumes of one device share its space.
+std::vector<const Root*> firstOfEachDevice(const std::vector<Root>& roots) {
+    std::set<std::string> seen;
+    std::vector<const Root*> out;
+    for (const Root& r : roots)
+        if (seen.insert(deviceOf(r)).second) out.push_back(&r);
+    return out;
+}
+
+std::uint64_t usedBytes(const std::vector<Root>& roots) {
+    std::uint64_t sum = 0;
+    for (const Root* r : firstOfEachDevice(roots)) sum += r->UsedBytes;
+    return sum;
+}
+
+std::string mediaSuffix(const std::vector<Root>& roots) {
+    bool ssd = false, hd = false;
+    for (const Root& r : roots) {
+        ssd = ssd || r.Media == "SSD";
+        hd = hd || r.Media == "HD";
+    }
+    if (ssd && hd) return " em SSD e HD";
+    if (ssd) return " em SSD";
+    if (hd) return " em HD";
+    return "";
+}
+
+}  // namespace
+
+std::vector<Root> LocalRoots(VolumeSource& volumes) {
+    std::vector<Root> roots;
+    for (const VolumeFacts& v : volumes.volumes()) {
+        if (!v.Fixed || !v.SpaceKnown || v.TotalBytes == 0 || v.USB) continue;
+        Root r;
+        r.Path = v.Path;
+        r.Device = v.Device;
+        r.Fstype = v.Fstype;
+        r.Media = v.Media;
+        r.TotalBytes = v.TotalBytes;
+        r.UsedBytes = v.FreeBytes < v.TotalBytes ? v.TotalBytes - v.FreeBytes : 0;
+        roots.push_back(std::move(r));
+    }
+    return roots;
+}
+
+std::chrono::duration<double> scanEstimate(const std::vector<Root>& roots) {
+    double seconds = 3;
+    for (const Root* r : firstOfEachDevice(roots)) seconds += static_cast<double>(r->UsedBytes) / scanRate(r->Media);
+    return std::chrono::duration<double>(seconds);
+}
+
+std::string HumanDuration(std::chrono::duration<double> d) {
+    double x = d.count();
+    if (x < 15) return "uns 10 segundos";
+    if (x < 50) return qv::sprintf("cerca de %d segundos", static_cast<int>(std::floor((x + 9) / 10)) * 10);
+    if (x < 90) return "cerca de 1 minuto";
+    return qv::sprintf("cerca de %.0f minutos", std::floor((x + 59) / 60));
+}
+
+std::string humanGB(std::uint64_t bytes) {
+    double b = static_cast<double>(bytes);
+    if (b < 1e12) return qv::sprintf("%.0f GB", std::floor(b / 1e9 + 0.5));
+    std::string text = qv::sprintf("%.1f TB", b / 1e12);
+    if (size_t dot = text.find('.'); dot != std::string::npos) text[dot] = ',';
+    return text;
+}
+
+std::string Question(const std::vector<Root>& roots) {
+    std::string text =
+        "O quorvex vai gerar o inventário deste computador (uns 5 segundos).\n\n"
+        "A análise opcional das pastas que mais ocupam espaço mostra só pastas, nunca nomes de arquivos.\n";
+    text += qv::sprintf("Neste computador ela leva %s (%s usados%s).\n\n", HumanDuration(scanEstimate(roots)).c_str(),
+                        humanGB(usedBytes(roots)).c_str(), mediaSuffix(roots).c_str());
+    text += "Referência para a análise das pastas:\n";
+    struct Reference {
+        std::uint64_t bytes;
+        const char* media;
+    };
+    for (Reference ref : {Reference{250'000'000'000, "SSD"}, Reference{500'000'000'000, "SSD"},
+                          Reference{1'000'000'000'000, "SSD"}, Reference{500'000'000'000, "HD"},
+                          Reference{1'000'000'000'000, "HD"}}) {
+        Root r;
+        r.Media = ref.media;
+        r.UsedBytes = ref.bytes;
+        text += qv::sprintf("   %s usados em %s: %s\n", humanGB(ref.bytes).c_str(), ref.media,
+                            HumanDuration(scanEstimate({r})).c_str());
+    }
+    return text;
+}
+
+}  // namespace qv

@@ -1,0 +1,39 @@
+#pragma once
+// Which disks a folder scan covers, and the text that offers the scan with an
+// estimate of how long it takes here and on a few reference machines.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/volumes.h"
+
+namespace qv {
+
+// One local disk volume to scan.
+struct Root {
+    std::string Path;    // the volume's root folder: "C:\\", "/"
+    std::string Device;  // "C:", "/dev/sda1"
+    std::string Fstype;
+    std::string Media;   // "SSD", "HD" or empty
+    std::uint64_t UsedBytes = 0, TotalBytes = 0;
+};
+
+// The fixed local volumes with a known, non-zero size that are not on USB,
+// in the source's order.
+std::vector<Root> LocalRoots(VolumeSource& volumes);
+
+// The explanation shown above the mode choices.
+std::string Question(const std::vector<Root>& roots);
+
+// Rough spoken durations: "uns 10 segundos", "cerca de 20 segundos",
+// "cerca de 1 minuto", "cerca de 12 minutos".
+std::string HumanDuration(std::chrono::duration<double> d);
+// Decimal sizes with a decimal comma: "250 GB", "1,2 TB".
+std::string humanGB(std::uint64_t bytes);
+
+// How long a scan of these roots takes, by the scan rate of each medium;
+// volumes sharing a device count once.
+std::chrono::duration<double> scanEstimate(const std::vector<Root>& roots);
+
+}  // namespace qv

@@ -1,0 +1,288 @@
+#include "folders/scan.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <system_error>
+#include <thread>
+
+#include "folders/tree.h"
+
+namespace qv {
+
+void Progress::setCurrent(std::string path) {
+    std::lock_guard<std::mutex> lock(mu_);
+    current_ = std::move(path);
+}
+
+std::string Progress::current() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return current_;
+}
+
+int walkerSlots(const std::string& media, int logicalProcessors) {
+    if (media == "HD") return 2;
+    return std::clamp(2 * logicalProcessors, 2, 16);
+}
+
+namespace {
+
+// A folder handed to another walker: its node, the open folder and its path.
+struct Job {
+    node* n;
+    std::unique_ptr<ScanFolder> dir;
+    std::size_t depth;  // 0 for the root
+    std::string path;   // kept only as deep as another root could lie
+};
+
+// Up to `slots` walker threads for one root. Handing a job over never waits:
+// with every walker busy the caller walks the folder itself. Threads start
+// when first needed and serve job after job, so a tree of small folders does
+// not pay a thread start per handed-over folder.
+class WalkerPool {
+public:
+    template <class Run>
+    WalkerPool(int slots, Run run) : free_(slots), slots_(slots), run_(std::move(run)) {}
+
+    ~WalkerPool() {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            stop_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // Takes a slot without waiting; false when every walker is busy.
+    bool tryTakeSlot() {
+        int f = free_.load();
+        do {
+            if (f <= 0) return false;
+        } while (!free_.compare_exchange_weak(f, f - 1));
+        return true;
+    }
+
+    // Hands a job to a walker, after tryTakeSlot. False (and the job left
+    // untouched) when no walker can be had, so the caller walks it itself.
+    bool handOver(Job& job) {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            if (threads_.size() < static_cast<std::size_t>(slots_) && threads_.size() <= outstanding_) {
+                try {
+                    threads_.emplace_back([this] { serve(); });
+                } catch (const std::system_error&) {
+                    // The system refused another thread. The walkers there are
+                    // will take the job; without any, the caller walks it.
+                    if (threads_.empty()) {
+                        free_.fetch_add(1);
+                        return false;
+                    }
+                }
+            }
+            jobs_.push_back(std::move(job));
+            ++outstanding_;
+        }
+        work_.notify_one();
+        return true;
+    }
+
+    // Until every job handed over, and every job those handed over, has ended.
+    void wait() {
+        std::unique_lock<std::mutex> lock(mu_);
+        idle_.wait(lock, [this] { return outstanding_ == 0; });
+    }
+
+private:
+    void serve() {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mu_);
+            work_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            run_(job);
+            job.dir.reset();
+            free_.fetch_add(1);
+            lock.lock();
+            if (--outstanding_ == 0) idle_.notify_all();
+        }
+    }
+
+    std::atomic<int> free_;
+    int slots_;
+    std::function<void(Job&)> run_;
+    std::mutex mu_;
+    std::condition_variable work_, idle_;
+    std::deque<Job> jobs_;
+    std::size_t outstanding_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+class scanner {
+public:
+    scanner(const Context& ctx, const std::string& root, std::vector<std::string> skip, int slots, Progress& prog,
+            ScanLister& lister)
+        : ctx_(ctx), skip_(std::move(skip)), skipDepth_(depthOfOtherRoots(root, skip_, lister.separator())),
+          prog_(prog), sep_(lister.separator()), pool_(slots, [this](Job& job) { walk(std::move(job)); }) {}
+
+    // Reads a folder and its subtree: depth first on an explicit stack, so
+    // that no depth of folders can exhaust the thread's stack; each subfolder,
+    // when its turn comes, goes to a free walker if there is one.
+    void walk(Job job) {
+        std::vector<Frame> stack;
+        std::vector<ScanEntry> entries;
+        read(job, stack, entries);
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            if (f.next == f.n->children.size() || ctx_.done()) {
+                stack.pop_back();
+                continue;
+            }
+            node& child = f.n->children[f.next++];
+            Job next{&child, f.dir->child(child.name), f.depth + 1, {}};
+            if (next.depth <= skipDepth_) next.path = joined(f.path, child.name);
+            // Once the last subfolder is open the parent's handle is no longer
+            // needed: a deep chain keeps one handle per walker, not per level.
+            if (f.next == f.n->children.size()) stack.pop_back();
+            if (pool_.tryTakeSlot() && pool_.handOver(next)) continue;
+            read(next, stack, entries);
+        }
+    }
+
+    void waitForWalkers() { pool_.wait(); }
+
+    std::atomic<std::uint64_t> unreadable{0}, dirs{0}, files{0};
+
+private:
+    struct Frame {
+        node* n;
+        std::unique_ptr<ScanFolder> dir;
+        std::size_t depth;
+        std::string path;
+        std::size_t next = 0;
+    };
+
+    std::string joined(const std::string& path, const std::string& name) const {
+        std::string full = path;
+        if (!full.empty() && full.back() != sep_) full += sep_;
+        return full += name;
+    }
+
+    // Lists one folder into its node; a folder with subfolders goes on the
+    // stack to have them walked.
+    void read(Job& job, std::vector<Frame>& stack, std::vector<ScanEntry>& entries) {
+        if (ctx_.done()) return;
+        node& n = *job.n;
+        entries.clear();
+        Error err = job.dir->list(ctx_, entries);
+        if (err && entries.empty()) {
+            unreadable.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        dirs.fetch_add(1, std::memory_order_relaxed);
+        prog_.Dirs.fetch_add(1, std::memory_order_relaxed);
+        std::uint64_t sum = 0, count = 0;
+        std::size_t folders = 0;
+        for (const ScanEntry& e : entries) {
+            EntryKind kind = entryKind(e);
+            if (kind == EntryKind::Folder) {
+                ++folders;
+            } else if (kind == EntryKind::File) {
+                auto [bytes, counted] = fileSize(e);
+                if (counted) {
+                    sum += bytes;
+                    ++count;
+                }
+            }
+        }
+        n.children.reserve(folders);
+        bool mayHoldRoots = job.depth < skipDepth_;
+        for (ScanEntry& e : entries) {
+            if (entryKind(e) != EntryKind::Folder) continue;
+            if (mayHoldRoots && std::find(skip_.begin(), skip_.end(), joined(job.path, e.name)) != skip_.end()) continue;
+            n.children.emplace_back(std::move(e.name));
+        }
+        std::sort(n.children.begin(), n.children.end(), [](const node& a, const node& b) { return a.name < b.name; });
+        n.own += sum;
+        n.files += count;
+        files.fetch_add(count, std::memory_order_relaxed);
+        prog_.Files.fetch_add(count, std::memory_order_relaxed);
+        prog_.Bytes.fetch_add(sum, std::memory_order_relaxed);
+        if (!n.children.empty()) stack.push_back(Frame{&n, std::move(job.dir), job.depth, std::move(job.path)});
+    }
+
+    // How deep below the root another root's path can be: the skip check,
+    // and the paths it needs, end there.
+    static std::size_t depthOfOtherRoots(const std::string& root, const std::vector<std::string>& skip, char sep) {
+        std::size_t deepest = 0;
+        for (const std::string& other : skip) {
+            if (other.size() <= root.size() || other.compare(0, root.size(), root) != 0) continue;
+            std::size_t depth = static_cast<std::size_t>(std::count(other.begin() + static_cast<std::ptrdiff_t>(root.size()), other.end(), sep));
+            if (root.back() == sep || other[root.size()] != sep) ++depth;
+            deepest = std::max(deepest, depth);
+        }
+        return deepest;
+    }
+
+    const Context& ctx_;
+    std::vector<std::string> skip_;
+    std::size_t skipDepth_;
+    Progress& prog_;
+    char sep_;
+    WalkerPool pool_;
+};
+
+}  // namespace
+
+void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress, FoldersSection& section,
+          ScanLister& lister, int logicalProcessors) {
+    auto start = std::chrono::steady_clock::now();
+    Progress own;
+    Progress& prog = progress ? *progress : own;
+    FoldersSection result;
+    result.Roots = List<FolderRoot>::emptyList();
+    result.Hints = List<FolderHint>::emptyList();
+    std::vector<node> nodes;
+    nodes.reserve(roots.size());
+    for (const Root& root : roots) {
+        if (ctx.done()) break;
+        prog.setCurrent(root.Path);
+        std::vector<std::string> skip;
+        for (const Root& other : roots)
+            if (&other != &root) skip.push_back(other.Path);
+        node& n = nodes.emplace_back(root.Path);
+        scanner s(ctx, root.Path, std::move(skip), walkerSlots(root.Media, logicalProcessors), prog, lister);
+        s.walk(Job{&n, lister.open(root.Path), 0, root.Path});
+        s.waitForWalkers();
+        finish(n);
+        FolderRoot fr;
+        fr.Path = root.Path;
+        fr.Device = root.Device;
+        fr.Fstype = root.Fstype;
+        fr.Media = root.Media;
+        fr.UsedBytes = root.UsedBytes;
+        fr.TotalBytes = root.TotalBytes;
+        fr.ScannedBytes = n.total;
+        fr.Files = s.files.load();
+        fr.Dirs = s.dirs.load();
+        fr.Unreadable = s.unreadable.load();
+        fr.Tree = prune(n, n.total, 0);
+        result.Roots.push_back(std::move(fr));
+    }
+    unscanned(result.Roots);
+    RootNodes byPath;
+    for (std::size_t i = 0; i < nodes.size(); ++i) byPath.emplace_back(roots[i].Path, &nodes[i]);
+    result.Hints = List<FolderHint>(findHints(byPath, lister));
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    result.DurationSeconds = static_cast<double>(ms) / 1000;
+    if (ctx.done()) {
+        result.Partial = true;
+        result.PartialReason = kPartialReason;
+    }
+    section = std::move(result);
+}
+
+}  // namespace qv

@@ -1,0 +1,42 @@
+#pragma once
+// The folder scan: every root walked by a bounded set of threads under one
+// deadline, folder sizes added up, the report's folder section filled.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/context.h"
+#include "folders/roots.h"
+#include "model/report.h"
+#include "platform/scan_listing.h"
+
+namespace qv {
+
+// Counters of a running scan over all its roots. They only grow and are read
+// without a lock; a reader may see a folder's files and bytes a moment apart.
+struct Progress {
+    std::atomic<std::uint64_t> Files{0}, Dirs{0}, Bytes{0};
+
+    void setCurrent(std::string path);
+    std::string current() const;  // path of the root being walked, empty before the first
+
+private:
+    mutable std::mutex mu_;
+    std::string current_;
+};
+
+// Walks the roots one after another until all are read or ctx is done, then
+// writes the whole section at once. Each root gets up to 16 extra walker
+// threads (2 on a hard disk), fewer with fewer logical processors.
+void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress, FoldersSection& section,
+          ScanLister& lister, int logicalProcessors);
+
+// Extra walker threads for a root on this medium.
+int walkerSlots(const std::string& media, int logicalProcessors);
+
+inline constexpr const char* kPartialReason =
+    "o tempo limite acabou antes de terminar; os números abaixo cobrem só o que foi lido";
+
+}  // namespace qv

@@ -1,0 +1,141 @@
+#include "platform/windows/scan_listing_windows.h"
+
+#include <windows.h>
+
+#include "base/text.h"
+#include "platform/windows/win_error.h"
+
+namespace qv::win {
+
+namespace {
+
+constexpr unsigned kDeadlineEvery = 1024;
+
+std::wstring longPath(const std::string& path) {
+    std::wstring wide = widenKeepingSurrogates(path);
+    if (wide.rfind(L"\\\\", 0) == 0) return wide;  // already \\?\ or a share
+    return L"\\\\?\\" + wide;
+}
+
+class WindowsScanFolder : public ScanFolder {
+public:
+    explicit WindowsScanFolder(std::wstring path) : path_(std::move(path)) {}
+
+    Error list(const Context& ctx, std::vector<ScanEntry>& out) override {
+        std::wstring pattern = path_;
+        if (pattern.empty() || pattern.back() != L'\\') pattern += L'\\';
+        pattern += L'*';
+        WIN32_FIND_DATAW d;
+        HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &d, FindExSearchNameMatch, nullptr,
+                                    FIND_FIRST_EX_LARGE_FETCH);
+        if (h == INVALID_HANDLE_VALUE) {
+            DWORD code = GetLastError();
+            return code == ERROR_FILE_NOT_FOUND ? Error() : Error(systemErrorText(code));
+        }
+        unsigned seen = 0;
+        do {
+            const wchar_t* n = d.cFileName;
+            if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
+            ScanEntry e;
+            e.name = narrowKeepingSurrogates(n);
+            e.attributes = d.dwFileAttributes;
+            if (e.attributes & FILE_ATTRIBUTE_REPARSE_POINT) e.reparseTag = d.dwReserved0;
+            e.size = (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+            out.push_back(std::move(e));
+            if (++seen % kDeadlineEvery == 0 && ctx.done()) {
+                FindClose(h);
+                return ctx.err();
+            }
+        } while (FindNextFileW(h, &d));
+        DWORD code = GetLastError();
+        FindClose(h);
+        return code == ERROR_NO_MORE_FILES ? Error() : Error(systemErrorText(code));
+    }
+
+    std::unique_ptr<ScanFolder> child(const std::string& name) override {
+        std::wstring path = path_;
+        if (path.empty() || path.back() != L'\\') path += L'\\';
+        path += widenKeepingSurrogates(name);
+        return std::make_unique<WindowsScanFolder>(std::move(path));
+    }
+
+private:
+    std::wstring path_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScanFolder> WindowsScanLister::open(const std::string& path) {
+    return std::make_unique<WindowsScanFolder>(longPath(path));
+}
+
+std::optional<std::uint64_t> WindowsScanLister::fileSize(const std::string& path) {
+    std::wstring wide = longPath(path);
+    HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        LARGE_INTEGER size{};
+        BOOL ok = GetFileSizeEx(h, &size);
+        CloseHandle(h);
+        if (ok) return static_cast<std::uint64_t>(size.QuadPart);
+    }
+    // The paging and hibernation files are held open by the system; their
+    // directory entry still tells the size.
+    WIN32_FIND_DATAW d;
+    HANDLE f = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &d, FindExSearchNameMatch, nullptr, 0);
+    if (f == INVALID_HANDLE_VALUE) return std::nullopt;
+    FindClose(f);
+    return (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+}
+
+std::string narrowKeepingSurrogates(std::wstring_view wide) {
+    std::string out;
+    out.reserve(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        unsigned long cp = static_cast<unsigned long>(wide[i]) & 0xFFFF;
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size()) {
+            unsigned long lo = static_cast<unsigned long>(wide[i + 1]) & 0xFFFF;
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                ++i;
+            }
+        }
+        if (cp >= 0xD800 && cp <= 0xDFFF) {  // unpaired: appendUTF8 would refuse it
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+            continue;
+        }
+        appendUTF8(out, cp);
+    }
+    return out;
+}
+
+std::wstring widenKeepingSurrogates(std::string_view s) {
+    std::wstring out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        unsigned long cp = 0xFFFD;
+        std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        bool ok = len > 0 && i + len <= s.size();
+        for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (ok) {
+            cp = len == 1 ? b : b & (0xFF >> (len + 1));
+            for (std::size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+            i += len;
+        } else {
+            ++i;
+        }
+        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+            cp -= 0x10000;
+            out += static_cast<wchar_t>(0xD800 + (cp >> 10));
+            out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<wchar_t>(cp > 0x10FFFF ? 0xFFFD : cp);
+        }
+    }
+    return out;
+}
+
+}  // namespace qv::win

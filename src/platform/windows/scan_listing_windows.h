@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/scan_listing.h"
+
+namespace qv::win {
+
+// FindFirstFileExW with the basic information level and large fetches:
+// attributes, reparse tags and sizes come with the names. Paths carry the
+// \\?\ prefix, so folders deeper than MAX_PATH are read too.
+class WindowsScanLister : public ScanLister {
+public:
+    std::unique_ptr<ScanFolder> open(const std::string& path) override;
+    std::optional<std::uint64_t> fileSize(const std::string& path) override;
+    char separator() const override { return '\\'; }
+};
+
+// UTF-16 <-> UTF-8 that keeps an unpaired surrogate as its own three-byte
+// sequence (WTF-8), so that such a name converts back to the same UTF-16.
+std::string narrowKeepingSurrogates(std::wstring_view wide);
+std::wstring widenKeepingSurrogates(std::string_view text);
+
+}  // namespace qv::win
