@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "app/folder_scan.h"
 #include "app/mode.h"
 #include "app/options.h"
 #include "app/output.h"
@@ -19,12 +20,13 @@ namespace {
 
 enum class Mode { Inventory = 0, InventoryAndFolders = 1, Purchase = 2 };
 
-// The first rule that applies wins; asking the user comes with the mode
-// question, until then a run that would ask takes the inventory alone.
-Mode chooseMode(const Options& o) {
+// The first rule that applies wins; the user is asked only when no option
+// decides and there is something to scan.
+Mode chooseMode(const Options& o, const std::vector<Root>& roots, Console& console) {
     if (o.Used) return Mode::Purchase;
     if (o.Folders) return Mode::InventoryAndFolders;
-    return Mode::Inventory;
+    if (o.NoFolders || o.Stress || roots.empty()) return Mode::Inventory;
+    return static_cast<Mode>(askMode(console, Question(roots)));
 }
 
 StressTest temperatureTest(const Options& o, RunEnvironment& env) {
@@ -39,7 +41,8 @@ StressTest temperatureTest(const Options& o, RunEnvironment& env) {
 }
 
 Result<Report> collect(const Options& o, RunEnvironment& env) {
-    Mode mode = chooseMode(o);
+    std::vector<Root> roots = LocalRoots(env.platform.volumes);
+    Mode mode = chooseMode(o, roots, env.console);
     bool stress = mode == Mode::Purchase || o.Stress;
     // The deadline starts after the mode is known, so the time the user spends
     // answering does not count against the collection.
@@ -48,8 +51,9 @@ Result<Report> collect(const Options& o, RunEnvironment& env) {
     CollectorList collectors = makeCollectors(env.platform);
     Report report = CollectAll(ctx, kToolName, kToolVersion, collectors);
     if (mode == Mode::Purchase) report.Tool.Mode = "usado";
+    if (mode == Mode::InventoryAndFolders) report.Folders = scanFolders(env.console, env.platform, roots, o.FoldersLimit);
     if (stress) report.Stress = temperatureTest(o, env);
-    // Again, so that the verdicts and the summary see the test.
+    // Again, so that the verdicts and the summary see the scan and the test.
     Analyze(report);
     return report;
 }

@@ -196,6 +196,36 @@ TEST_F(RunTest, TemperatureTestRunsWithoutAQuestionAndIsAnalysed) {
     EXPECT_EQ(back.Summary.Stress, st.Verdict);
 }
 
+TEST_F(RunTest, TheQuestionDecidesOnlyWhenNoOptionDoesAndThereIsADisk) {
+    fake_.volumes.list = {VolumeFacts{"C:\\", "C:", true, true, 500'000'000'000, 300'000'000'000, "NTFS", "SSD", false}};
+    fake_.scanLister.addRoot("C:\\", fake_.scanLister.addFolder());
+    const std::string asked = "Escolha [1]: ";
+    struct Case { std::string input; const char* mode; bool scanned, tested; };
+    const Case cases[] = {
+        {"\n", "", false, false}, {"", "", false, false}, {"2\n", "", true, false}, {"sim\n", "", true, false},
+        {"3\n", "usado", false, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run({"-no-open", "-o", path("q.html"), "-json", path("q.json")}, c.input), 0) << console_.stderr_();
+        const std::string& out = console_.stdout_();
+        EXPECT_EQ(out.rfind("O quorvex vai gerar o inventário deste computador (uns 5 segundos).\n", 0), 0u) << out;
+        EXPECT_LT(out.find(asked), out.find("Coletando informações do computador...")) << "asked before collecting";
+        Report back = NewReport("", "");
+        ASSERT_FALSE(fromJSON(read("q.json"), back));
+        EXPECT_EQ(back.Tool.Mode, c.mode) << c.input;
+        EXPECT_EQ(back.Folders.Status.empty(), c.scanned) << c.input;
+        EXPECT_EQ(back.Stress.Status.empty(), c.tested) << c.input;
+    }
+    for (const char* option : {"-sem-pastas", "-temperatura", "-pastas", "-usado"}) {
+        ASSERT_EQ(run({"-no-open", option, "-o", path("q.html")}, "3\n"), 0);
+        EXPECT_EQ(console_.stdout_().find(asked), std::string::npos) << option;
+        EXPECT_EQ(console_.linesRead, 0) << option;
+    }
+    fake_.volumes.list.clear();
+    ASSERT_EQ(run({"-no-open", "-o", path("q.html")}, "3\n"), 0);
+    EXPECT_EQ(console_.linesRead, 0) << "nothing to scan, nothing to ask";
+}
+
 TEST_F(RunTest, VerboseListsEveryCollector) {
     write("r.json", R"({"system":{"hostname":"PC"},"diagnostics":[)"
                     R"({"collector":"sistema","durationMs":5,"error":""},{"collector":"cpu","durationMs":1234,"error":""}]})");

@@ -1,0 +1,90 @@
+#include "app/folder_scan.h"
+
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "app/options.h"
+#include "base/format.h"
+#include "base/text.h"
+#include "folders/scan.h"
+
+namespace qv {
+
+namespace {
+
+std::string groupThousands(std::uint64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+        out += digits[i];
+    }
+    return out;
+}
+
+// One console line rewritten in place: a carriage return, two blanks, the
+// text, and blanks over what a longer previous text left.
+class LiveLine {
+public:
+    explicit LiveLine(Console& console) : console_(console) {}
+    void update(const std::string& text) {
+        std::size_t length = utf8Length(text);
+        std::string line = "\r  " + text;
+        if (last_ > length) line.append(last_ - length, ' ');
+        last_ = length;
+        shown_ = true;
+        console_.out(line);
+    }
+    void finish() {
+        if (shown_) console_.out("\n");
+    }
+
+private:
+    Console& console_;
+    std::size_t last_ = 0;
+    bool shown_ = false;
+};
+
+}  // namespace
+
+std::string folderProgressLine(const std::string& root, std::uint64_t files, std::uint64_t bytes,
+                               std::chrono::seconds elapsed) {
+    return qv::sprintf("Analisando pastas em %s: %s arquivos, %.1f GB, %s", root.c_str(),
+                       groupThousands(files).c_str(), static_cast<double>(bytes) / 1e9,
+                       formatDuration(elapsed).c_str());
+}
+
+FoldersSection scanFolders(Console& console, Platform& platform, const std::vector<Root>& roots,
+                           std::chrono::nanoseconds limit) {
+    Context ctx = Context::withTimeout(limit);
+    Progress progress;
+    LiveLine line(console);
+    std::mutex mu;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread ticker([&] {
+        auto start = std::chrono::steady_clock::now();
+        std::unique_lock<std::mutex> lock(mu);
+        for (;;) {
+            if (wake.wait_for(lock, std::chrono::milliseconds(400), [&] { return stop; })) return;
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            line.update(folderProgressLine(progress.current(), progress.Files.load(), progress.Bytes.load(),
+                                           std::chrono::seconds(std::llround(seconds))));
+        }
+    });
+    FoldersSection section;
+    Scan(ctx, roots, &progress, section, platform.scanLister,
+         static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        stop = true;
+    }
+    wake.notify_all();
+    ticker.join();
+    line.finish();
+    ctx.cancel();
+    return section;
+}
+
+}  // namespace qv

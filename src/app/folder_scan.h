@@ -1,0 +1,25 @@
+#pragma once
+// The folder analysis as the console runs it: the scan under its own time
+// limit, with a live line of what has been found so far.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "folders/roots.h"
+#include "model/report.h"
+#include "platform/platform.h"
+
+namespace qv {
+
+// "Analisando pastas em C:\: 1.234 arquivos, 5.6 GB, 2m5s".
+std::string folderProgressLine(const std::string& root, std::uint64_t files, std::uint64_t bytes,
+                               std::chrono::seconds elapsed);
+
+// Scans the roots for at most limit, showing the live line every 400 ms and
+// ending it with a line break when it was shown.
+FoldersSection scanFolders(Console& console, Platform& platform, const std::vector<Root>& roots,
+                           std::chrono::nanoseconds limit);
+
+}  // namespace qv
