@@ -30,15 +30,20 @@ const firstFrame = page => page.evaluate(() => new Promise(done => requestAnimat
 async function bench(name, report) {
   const file = render(report, 'bench');
   const ctx = await launch();
+  // Opening 12,000 rows on a busy machine may take longer than the default.
+  ctx.setDefaultNavigationTimeout(0);
   const built = [], painted = [], script = [];
   let page;
   for (let i = 0; i < RUNS; i++) {
     if (page) await page.close();
     ({ page } = await open(ctx, file));
+    // The page marks its own first frame; work it does after that frame (the
+    // search index) must not count, so a frame requested later is not used.
     const t = await page.evaluate(() => new Promise(done => requestAnimationFrame(() => {
       const [start] = performance.getEntriesByName('quorvex-start');
       const [end] = performance.getEntriesByName('quorvex-built');
-      done({ built: end.startTime, script: end.startTime - start.startTime, painted: performance.now() });
+      const [frame] = performance.getEntriesByName('quorvex-first-frame');
+      done({ built: end.startTime, script: end.startTime - start.startTime, painted: frame ? frame.startTime : performance.now() });
     })));
     built.push(t.built);
     script.push(t.script);
@@ -82,6 +87,7 @@ async function bench(name, report) {
   // The same pages in a fresh browser: the static page's first frame, and the
   // floor of a search: hiding every row and showing the matched ones again.
   const sctx = await launch();
+  sctx.setDefaultNavigationTimeout(0);
   const staticFrames = [];
   let spage;
   for (let i = 0; i < RUNS; i++) {

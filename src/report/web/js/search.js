@@ -69,7 +69,10 @@ function scheduleSearchIndex(content, navLinks) {
     search.build = null;
     buildSearchIndex(content, navLinks);
   };
-  requestAnimationFrame(() => setTimeout(ensureSearchIndex, 0));
+  requestAnimationFrame(() => {
+    performance.mark('quorvex-first-frame');
+    setTimeout(ensureSearchIndex, 0);
+  });
 }
 function ensureSearchIndex() {
   if (search.build) search.build();
