@@ -25,7 +25,7 @@ if [ -z "${QUORVEX_BENCH_BIN-}" ]; then
 fi
 
 # Reference: every path of a regular file, hard links included.
-read -r ref_files ref_bytes < <(find "$tree" -xdev -type f -printf '%s\n' | awk '{n++; s+=$1} END {printf "%d %d\n", n, s}')
+read -r ref_files ref_bytes < <(find "$tree" -xdev -type f -printf '%s\n' | awk '{n++; s+=$1} END {printf "%d %.0f\n", n, s}')
 echo "reference (find): files $ref_files bytes $ref_bytes"
 
 calc() { python3 -c "print($1)"; }
