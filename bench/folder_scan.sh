@@ -17,11 +17,15 @@ if [ ! -f build/bench-tree/pronta ]; then
     touch build/bench-tree/pronta
 fi
 
-cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=OFF >/dev/null
-cmake --build "$release" -j 2 --target folder_scan >/dev/null
+# QUORVEX_BENCH_BIN names an already built folder_scan to time instead.
+bin=${QUORVEX_BENCH_BIN:-$release/bench/folder_scan}
+if [ -z "${QUORVEX_BENCH_BIN-}" ]; then
+    cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=OFF >/dev/null
+    cmake --build "$release" -j 2 --target folder_scan >/dev/null
+fi
 
 # Reference: every path of a regular file, hard links included.
-read -r ref_files ref_bytes < <(find "$tree" -xdev -type f -printf '%s\n' | awk '{n++; s+=$1} END {printf "%d %d\n", n, s}')
+read -r ref_files ref_bytes < <(find "$tree" -xdev -type f -printf '%s\n' | awk '{n++; s+=$1} END {printf "%d %.0f\n", n, s}')
 echo "reference (find): files $ref_files bytes $ref_bytes"
 
 calc() { python3 -c "print($1)"; }
@@ -39,15 +43,15 @@ median_time() {
     printf '%s\n' "${times[@]}" | sort -n | sed -n 2p
 }
 
-"$release/bench/folder_scan" "$tree" >/dev/null  # warm the cache
-out=$("$release/bench/folder_scan" "$tree")
+"$bin" "$tree" >/dev/null  # warm the cache
+out=$("$bin" "$tree")
 echo "quorvex: $out"
 read -r _ files _ folders _ _ _ bytes _ _ _ peak _ _ <<<"$out"
 [ "$files" = "$ref_files" ] && echo "files equal the reference" || echo "FILES DIFFER from the reference"
 [ "$bytes" = "$ref_bytes" ] && echo "bytes equal the reference" || echo "BYTES DIFFER from the reference"
 echo "peak memory per folder: $(calc "$peak * 1024 // $folders") bytes (whole process)"
 
-t_quorvex=$(median_time "$release/bench/folder_scan" "$tree")
+t_quorvex=$(median_time "$bin" "$tree")
 t_find=$(median_time find "$tree" -xdev -printf '')
 t_du=$(median_time du -sxl --apparent-size -B1 "$tree")
 echo "median seconds: quorvex $t_quorvex  du $t_du  find (one-thread walk) $t_find"
