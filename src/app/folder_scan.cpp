@@ -6,52 +6,17 @@
 #include <thread>
 
 #include "app/options.h"
+#include "app/progress.h"
 #include "base/format.h"
 #include "base/text.h"
 #include "folders/scan.h"
 
 namespace qv {
 
-namespace {
-
-std::string groupThousands(std::uint64_t n) {
-    std::string digits = std::to_string(n), out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
-        out += digits[i];
-    }
-    return out;
-}
-
-// One console line rewritten in place: a carriage return, two blanks, the
-// text, and blanks over what a longer previous text left.
-class LiveLine {
-public:
-    explicit LiveLine(Console& console) : console_(console) {}
-    void update(const std::string& text) {
-        std::size_t length = utf8Length(text);
-        std::string line = "\r  " + text;
-        if (last_ > length) line.append(last_ - length, ' ');
-        last_ = length;
-        shown_ = true;
-        console_.out(line);
-    }
-    void finish() {
-        if (shown_) console_.out("\n");
-    }
-
-private:
-    Console& console_;
-    std::size_t last_ = 0;
-    bool shown_ = false;
-};
-
-}  // namespace
-
 std::string folderProgressLine(const std::string& root, std::uint64_t files, std::uint64_t bytes,
                                std::chrono::seconds elapsed) {
     return qv::sprintf("Analisando pastas em %s: %s arquivos, %.1f GB, %s", root.c_str(),
-                       groupThousands(files).c_str(), static_cast<double>(bytes) / 1e9,
+                       thousands(files).c_str(), static_cast<double>(bytes) / 1e9,
                        formatDuration(elapsed).c_str());
 }
 
@@ -59,7 +24,7 @@ FoldersSection scanFolders(Console& console, Platform& platform, const std::vect
                            std::chrono::nanoseconds limit) {
     Context ctx = Context::withTimeout(limit);
     Progress progress;
-    LiveLine line(console);
+    TerminalProgress line(console);
     std::mutex mu;
     std::condition_variable wake;
     bool stop = false;
