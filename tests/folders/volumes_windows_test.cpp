@@ -15,7 +15,9 @@ TEST(WindowsVolumes, DriveLettersInOrderWithSpace) {
         ASSERT_EQ(volumes[i].Path.size(), 3u);
         EXPECT_EQ(volumes[i].Path.substr(1), ":\\");
         EXPECT_EQ(volumes[i].Device, volumes[i].Path.substr(0, 2));
-        if (i > 0) EXPECT_LT(volumes[i - 1].Path, volumes[i].Path);
+        if (i > 0) {
+            EXPECT_LT(volumes[i - 1].Path, volumes[i].Path);
+        }
     }
     std::vector<Root> roots = LocalRoots(source);
     ASSERT_FALSE(roots.empty());
