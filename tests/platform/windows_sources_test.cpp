@@ -20,7 +20,10 @@ TEST(WindowsProcesses, TableWithDetailsHoldsThisProgram) {
     EXPECT_NE(me.Path.find("quorvex_tests.exe"), std::string::npos) << me.Path;
     EXPECT_EQ(me.Exe, "quorvex_tests.exe");
     EXPECT_FALSE(me.User.empty());
-    EXPECT_GT(me.MemBytes, 0u);
+    EXPECT_GT(me.PeakBytes, 0u);
+    if (!underWine()) {
+        EXPECT_GT(me.MemBytes, 0u);  // Wine leaves the private working set at 0
+    }
     EXPECT_GE(s->size(), 2u);
 }
 
