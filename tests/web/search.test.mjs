@@ -164,8 +164,12 @@ test('on a large report the rows in view are highlighted at once and the others 
   assert.equal(cols.blocks, 30);
   assert.deepEqual(cols.row, cols.head);
   await p.evaluate(() => { document.getElementById('search').value = 'teste 2999 '; runSearch(); });
-  const heights = await p.evaluate(() => [...document.querySelectorAll('#sec-instalados .rows-block')].map(b => b.getBoundingClientRect().height));
-  assert.deepEqual(heights.map((px, i) => [i, px > 0]).filter(([, shown]) => shown).map(([i]) => i), [29]);
+  // Which blocks are in sight is decided at rendering updates, so a block laid
+  // out before the search may keep its height for a frame or two.
+  const shownBlocks = () => [...document.querySelectorAll('#sec-instalados .rows-block')]
+    .map((b, i) => [i, b.getBoundingClientRect().height > 0]).filter(([, shown]) => shown).map(([i]) => i).join();
+  await p.waitForFunction(`(${shownBlocks})() === '29'`, null, { timeout: 3000 }).catch(() => {});
+  assert.equal(await p.evaluate(shownBlocks), '29');
   assert.deepEqual(big.log.errors, []);
   await big.page.close();
 });
