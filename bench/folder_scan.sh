@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Folder-scan benchmark: builds a reproducible tree of about 1,000,000 files
-# under build/ once, then times quorvex's scan beside gdu and du on it (three
-# runs each on a warm cache, medians printed) and checks the scanned bytes and
-# files against find's sum of regular file sizes. Prints figures only.
+# under build/ once, then times quorvex's scan beside gdu, du and a bare
+# parallel walk (fd) on it (three runs each on a warm cache, medians printed)
+# and checks the scanned bytes and files against find's sum of regular file
+# sizes. Prints figures only.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 cd "$QUORVEX_ROOT"
@@ -62,4 +63,13 @@ if command -v gdu >/dev/null; then
     echo "ratio quorvex/gdu: $(calc "round($t_quorvex / $t_gdu, 2)")"
 else
     echo "gdu not installed (scripts/setup installs it)"
+fi
+# A bare parallel walk: fd reads every folder on as many threads, but asks
+# the system for nothing beyond the listing, so it is the floor of any scan.
+if command -v fdfind >/dev/null; then
+    t_fd=$(median_time fdfind -uu --one-file-system . "$tree")
+    echo "median seconds: fd (bare parallel walk) $t_fd"
+    echo "ratio quorvex/fd: $(calc "round($t_quorvex / $t_fd, 2)")"
+else
+    echo "fd not installed (scripts/setup installs it)"
 fi

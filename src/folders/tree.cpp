@@ -23,7 +23,11 @@ node::~node() {
 EntryKind entryKind(const ScanEntry& e) {
     bool reparse = e.attributes & kAttrReparsePoint;
     if (e.attributes & kAttrDirectory) {
-        if (reparse && (e.reparseTag & kTagNameSurrogate)) return EntryKind::Other;
+        // No file system gives a reparse point the tag 0, but Wine lists Unix
+        // symbolic links that way: entering them would walk the folders they
+        // point at once more for every link (each shell folder of a Wine
+        // profile links to the same home folder).
+        if (reparse && (e.reparseTag == 0 || (e.reparseTag & kTagNameSurrogate))) return EntryKind::Other;
         return EntryKind::Folder;
     }
     if (e.attributes & kAttrDevice) return EntryKind::Other;

@@ -33,6 +33,7 @@ TEST(EntryKind, AttributesAndTags) {
         {kAttrDirectory | kAttrReparsePoint, kTagMountPoint, EntryKind::Other, "junction or mounted volume"},
         {kAttrDirectory | kAttrReparsePoint, kTagSymlink, EntryKind::Other, "link to a folder"},
         {kAttrDirectory | kAttrReparsePoint, 0x9000601A, EntryKind::Folder, "cloud folder (no name surrogate)"},
+        {kAttrDirectory | kAttrReparsePoint, 0, EntryKind::Other, "reparse point without a tag (a Unix link under Wine)"},
         {kAttrNormal, 0, EntryKind::File, "file"},
         {0x20, 0, EntryKind::File, "archive attribute only"},
         {kAttrReparsePoint, kTagSymlink, EntryKind::Other, "link to a file"},
