@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "folders/scan.h"
+#include "folders/tree.h"
 #include "platform/windows/scan_listing_windows.h"
 
 namespace qv {
@@ -88,6 +89,26 @@ TEST_F(WindowsScanTest, DeepPathsOddNamesAndSizes) {
     ASSERT_TRUE(r.Tree.has_value());
     ASSERT_FALSE(r.Tree->Children.empty());
     EXPECT_EQ(r.Tree->Children[0].Name, "pasta-com-um-nome-bem-comprido");
+}
+
+// Wine links the shell folders of its profile (Desktop, Documents, ...) to the
+// Unix home folder. Walking them would read that home once per link.
+TEST(WineProfile, LinkedShellFoldersAreNotWalked) {
+    if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) GTEST_SKIP() << "not under Wine";
+    wchar_t profile[MAX_PATH + 1];
+    DWORD n = GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH + 1);
+    ASSERT_TRUE(n > 0 && n <= MAX_PATH);
+    win::WindowsScanLister lister;
+    std::vector<ScanEntry> entries;
+    ASSERT_FALSE(lister.open(narrow(profile))->list(Context::background(), entries));
+    int links = 0;
+    for (const ScanEntry& e : entries) {
+        if (e.name != "Desktop" && e.name != "Documents" && e.name != "Downloads") continue;
+        if (!(e.attributes & kAttrReparsePoint)) continue;
+        ++links;
+        EXPECT_EQ(entryKind(e), EntryKind::Other) << e.name;
+    }
+    EXPECT_GT(links, 0) << "Wine's profile holds no linked shell folder";
 }
 
 }  // namespace
