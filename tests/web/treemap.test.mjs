@@ -104,6 +104,24 @@ test('entering folders and going back through the breadcrumbs', async () => {
   await page.close();
 });
 
+test('a map hidden by a search during a resize is drawn again when the search is cleared', async () => {
+  const { page, log } = await open(ctx, file);
+  assert.ok((await blocks(page, 0)).length > 0);
+  await page.fill('#search', 'NTFS');
+  await page.waitForFunction(() => document.querySelector('.tm-map[data-tm="0"]').clientWidth === 0);
+  await page.setViewportSize({ width: 700, height: 900 });
+  await page.waitForTimeout(300);
+  await page.fill('#search', '');
+  // Blocks that fill the box the map has now, at the new width.
+  await page.waitForFunction(() => {
+    const m = document.querySelector('.tm-map[data-tm="0"]');
+    const area = [...m.querySelectorAll('.tm-block')].reduce((a, b) => a + parseFloat(b.style.width) * parseFloat(b.style.height), 0);
+    return m.clientWidth > 0 && Math.abs(area - m.clientWidth * m.clientHeight) < m.clientWidth * m.clientHeight * 0.01;
+  }, null, { timeout: 3000 });
+  assert.deepEqual(log.errors, []);
+  await page.close();
+});
+
 test('resizing redraws every map once, 150 ms after the last resize', async () => {
   const { page, log } = await open(ctx, file);
   await page.evaluate(() => {

@@ -7,7 +7,7 @@
 const TM_PALETTE = ['#3b82f6', '#8b5cf6', '#14b8a6', '#f59e0b', '#ef4444', '#22c55e', '#ec4899', '#06b6d4',
   '#a855f7', '#84cc16', '#f97316', '#0ea5e9', '#e11d48', '#10b981'];
 const TM_GREY = '#6b7280';
-const tm = { roots: [], paths: new Map(), timer: 0 };
+const tm = { roots: [], paths: new Map(), timer: 0, stale: new Set() };
 
 // Sizes and counts of a damaged tree never go below zero.
 function tmNum(v) { return Math.max(0, num(v)); }
@@ -72,6 +72,13 @@ function tmRender(i) {
   const root = tm.roots[i];
   const crumbs = tmHolder(i, 'crumbs'), map = tmHolder(i, 'map'), listEl = tmHolder(i, 'list');
   if (!root || !crumbs || !map || !listEl) return;
+  // A hidden card (a search matched nothing in it) has no box to lay the map
+  // out in: it is drawn when it shows again.
+  if (!map.clientWidth || !map.clientHeight) {
+    tm.stale.add(i);
+    return;
+  }
+  tm.stale.delete(i);
   const path = tm.paths.get(i) || [root.tree];
   tm.paths.set(i, path);
   const node = obj(path[path.length - 1]);
@@ -105,15 +112,26 @@ function tmClick(ev) {
 }
 
 // Draws every map once the page stands, and again 150 ms after the last
-// resize, since the layout follows the box size.
+// resize, since the layout follows the box size; a map left undrawn while
+// hidden is drawn as soon as its box has a size again.
 function drawFolderMaps(R) {
   tm.roots = arr(obj(R.folders).roots).map(rt => ({ path: str(obj(rt).path), tree: obj(obj(rt).tree) }));
   tm.paths.clear();
-  for (const el of document.querySelectorAll('.tm-map[data-tm]')) tmRender(Number(el.dataset.tm));
+  tm.stale.clear();
+  const shown = new ResizeObserver(changes => {
+    for (const c of changes) {
+      const i = Number(c.target.dataset.tm);
+      if (tm.stale.has(i) && c.contentRect.width > 0) tmRender(i);
+    }
+  });
+  for (const el of document.querySelectorAll('.tm-map[data-tm]')) {
+    tmRender(Number(el.dataset.tm));
+    shown.observe(el);
+  }
   document.getElementById('content').addEventListener('click', tmClick);
   window.addEventListener('resize', () => {
     clearTimeout(tm.timer);
-    tm.timer = setTimeout(() => { for (const i of tm.paths.keys()) tmRender(i); }, 150);
+    tm.timer = setTimeout(() => { for (const i of tm.roots.keys()) tmRender(i); }, 150);
   });
 }
 
