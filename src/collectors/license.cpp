@@ -1,7 +1,6 @@
 #include "collectors/license.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "base/format.h"
 #include "base/text.h"
@@ -66,10 +65,7 @@ void editionAndVersion(RegistrySource& reg, LicenseInfo& l) {
     if (display.empty()) display = readText(reg, "ReleaseId");
     std::string build = readText(reg, "CurrentBuild");
     auto ubr = regInteger(reg, RegRoot::LocalMachine, kWindowsCurrentVersionKey, "UBR");
-    if (std::atol(build.c_str()) > 21999) {
-        if (size_t at = product.find("Windows 10"); at != std::string::npos) product.replace(at, 10, "Windows 11");
-    }
-    l.Edition = product;
+    l.Edition = windowsProductName(std::move(product), build);
     l.Version = trimSpace(display);
     if (!build.empty())
         l.Version = trimSpace(qv::sprintf("%s (build %s.%llu)", l.Version.c_str(), build.c_str(),

@@ -7,16 +7,21 @@
 
 namespace qv {
 
+std::string windowsProductName(std::string product, std::string_view build) {
+    size_t ten = product.find("Windows 10");
+    if (ten == std::string::npos) return product;
+    long number = 0;
+    std::from_chars(build.data(), build.data() + build.size(), number);
+    if (number > 21999) product.replace(ten, 10, "Windows 11");
+    return product;
+}
+
 std::string windowsPlatformName(RegistrySource& registry) {
     auto product = regString(registry, RegRoot::LocalMachine, kWindowsCurrentVersionKey, "ProductName");
     std::string name = product.ok() ? *product : "";
-    // Windows 11 kept "Windows 10" in ProductName; only the build tells them apart.
-    size_t ten = name.find("Windows 10");
-    if (ten != std::string::npos) {
+    if (name.find("Windows 10") != std::string::npos) {
         auto build = regString(registry, RegRoot::LocalMachine, kWindowsCurrentVersionKey, "CurrentBuildNumber");
-        long number = 0;
-        if (build.ok()) std::from_chars(build->data(), build->data() + build->size(), number);
-        if (number > 21999) name.replace(ten, 10, "Windows 11");
+        name = windowsProductName(std::move(name), build.ok() ? *build : "");
     }
     if (!startsWith(name, "Microsoft")) name = "Microsoft " + name;
     // Only the service-pack era fills CSDVersion; later systems (and Wine)
