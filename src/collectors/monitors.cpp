@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/text.h"
+#include "base/utf16.h"
 #include "collectors/edid.h"
 #include "collectors/optional_query.h"
 
@@ -39,10 +40,6 @@ constexpr auto wmiFields(wmiMonitorConnectionParams*) {
 
 constexpr std::string_view kEnumKey = "SYSTEM\\CurrentControlSet\\Enum\\";
 constexpr std::uint32_t kInternalOther = 0x80000000;
-constexpr char32_t kReplacement = 0xFFFD;
-
-bool isHighSurrogate(std::int64_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(std::int64_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // WMI names the instance after its device with a "_0" index behind it.
 std::string_view deviceOfInstance(std::string_view instance) {
@@ -74,18 +71,13 @@ Monitor monitorFrom(const wmiMonitorID& row, RegistrySource& registry) {
 }  // namespace
 
 std::string utf16Field(const std::vector<std::int32_t>& codes) {
-    std::string out;
-    for (size_t i = 0; i < codes.size() && codes[i] != 0; ++i) {
-        std::int64_t c = codes[i];
-        if (isHighSurrogate(c) && i + 1 < codes.size() && isLowSurrogate(codes[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (codes[i + 1] - 0xDC00);
-            ++i;
-        } else if (c < 0 || c > 0x10FFFF || isHighSurrogate(c) || isLowSurrogate(c)) {
-            c = kReplacement;
-        }
-        appendUTF8(out, static_cast<unsigned long>(c));
+    // WMI hands the UTF-16 units as integers; one out of that range is broken.
+    std::u16string units;
+    for (std::int32_t c : codes) {
+        if (c == 0) break;
+        units += c < 0 || c > 0xFFFF ? u'\uFFFD' : static_cast<char16_t>(c);
     }
-    return trimSpace(out);
+    return trimSpace(fromUTF16(units));
 }
 
 std::optional<std::vector<std::uint8_t>> monitorEDID(RegistrySource& registry, std::string_view instanceName) {

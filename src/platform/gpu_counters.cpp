@@ -51,8 +51,7 @@ PdhArray withNames(std::vector<std::uint8_t> items, const std::vector<std::strin
     std::vector<size_t> offsets;
     for (const std::string& n : names) {
         offsets.push_back(items.size());
-        for (wchar_t c : widen(n)) {
-            char16_t u = static_cast<char16_t>(c);
+        for (char16_t u : utf16(n)) {
             items.push_back(static_cast<std::uint8_t>(u & 0xFF));
             items.push_back(static_cast<std::uint8_t>(u >> 8));
         }
