@@ -7,6 +7,7 @@
 #include "app/console.h"
 #include "base/text.h"
 #include "base/utf16.h"
+#include "platform/windows/procedure.h"
 #include "platform/windows/win_error.h"
 
 namespace qv {
@@ -59,13 +60,6 @@ using GetConsoleProcessListFn = DWORD(WINAPI*)(LPDWORD, DWORD);
 using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
 using MessageBoxWFn = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
 
-template <class Fn>
-Fn lookup(const wchar_t* dll, const char* procedure) {
-    HMODULE module = static_cast<HMODULE>(win::loadSystemLibrary(dll));
-    FARPROC p = module ? GetProcAddress(module, procedure) : nullptr;
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(p));
-}
-
 // A console in line mode hands over UTF-16 only through ReadConsoleW; a pipe
 // or file gives bytes, read one at a time so that nothing past the line is
 // taken (the final pause reads the next one).
@@ -110,14 +104,14 @@ public:
     std::string readLine() override { return readStdinLine(); }
 
     unsigned consoleProcesses() override {
-        auto list = lookup<GetConsoleProcessListFn>(L"kernel32.dll", "GetConsoleProcessList");
+        auto list = win::lookupProcedure<GetConsoleProcessListFn>(L"kernel32.dll", "GetConsoleProcessList");
         DWORD ids[4];
         return list ? list(ids, 4) : 0;
     }
 
     TaskDialogOutcome taskDialog(const TaskDialogConfig& config) override {
         TaskDialogOutcome outcome;
-        auto show = lookup<TaskDialogIndirectFn>(L"comctl32.dll", "TaskDialogIndirect");
+        auto show = win::lookupProcedure<TaskDialogIndirectFn>(L"comctl32.dll", "TaskDialogIndirect");
         if (!show) return outcome;
         outcome.found = true;
         int button = 0;
@@ -127,7 +121,7 @@ public:
     }
 
     int messageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) override {
-        auto box = lookup<MessageBoxWFn>(L"user32.dll", "MessageBoxW");
+        auto box = win::lookupProcedure<MessageBoxWFn>(L"user32.dll", "MessageBoxW");
         if (!box) return 0;
         std::u16string t(text), c(caption);
         return box(nullptr, reinterpret_cast<LPCWSTR>(t.c_str()), reinterpret_cast<LPCWSTR>(c.c_str()), flags);

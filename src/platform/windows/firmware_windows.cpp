@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/format.h"
+#include "platform/windows/procedure.h"
 #include "platform/windows/win_error.h"
 
 namespace qv::win {
@@ -15,17 +16,6 @@ using TbsiGetDeviceInfoFn = UINT32(WINAPI*)(UINT32, PVOID);
 
 constexpr DWORD kRSMB = 0x52534D42;
 
-// The procedure, or nullptr with the lookup's error in err.
-template <class Fn>
-Fn lookup(const wchar_t* dll, const char* procedure, Error* err = nullptr) {
-    HMODULE module = static_cast<HMODULE>(loadSystemLibrary(dll));
-    FARPROC p = module ? GetProcAddress(module, procedure) : nullptr;
-    if (!p && err) {
-        *err = Error(qv::sprintf("procurar %s: %s", procedure, systemErrorText(GetLastError()).c_str()));
-    }
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(p));
-}
-
 Error firmwareTableError() {
     return Error(qv::sprintf("GetSystemFirmwareTable: %s", systemErrorText(GetLastError()).c_str()));
 }
@@ -34,7 +24,7 @@ Error firmwareTableError() {
 
 Result<std::vector<std::uint8_t>> WindowsFirmware::rawSMBIOS() {
     Error err;
-    auto get = lookup<GetSystemFirmwareTableFn>(L"kernel32.dll", "GetSystemFirmwareTable", &err);
+    auto get = lookupProcedure<GetSystemFirmwareTableFn>(L"kernel32.dll", "GetSystemFirmwareTable", &err);
     if (!get) return err;
     UINT size = get(kRSMB, 0, nullptr, 0);
     if (size == 0) return firmwareTableError();
@@ -49,7 +39,7 @@ Result<std::vector<std::uint8_t>> WindowsFirmware::rawSMBIOS() {
 }
 
 std::uint32_t WindowsFirmware::firmwareType() {
-    auto get = lookup<GetFirmwareTypeFn>(L"kernel32.dll", "GetFirmwareType");
+    auto get = lookupProcedure<GetFirmwareTypeFn>(L"kernel32.dll", "GetFirmwareType");
     DWORD type = 0;
     if (!get || !get(&type)) return 0;
     return type;
@@ -57,7 +47,7 @@ std::uint32_t WindowsFirmware::firmwareType() {
 
 TpmAnswer WindowsFirmware::tpmDeviceInfo() {
     TpmAnswer answer;
-    auto get = lookup<TbsiGetDeviceInfoFn>(L"tbs.dll", "Tbsi_GetDeviceInfo");
+    auto get = lookupProcedure<TbsiGetDeviceInfoFn>(L"tbs.dll", "Tbsi_GetDeviceInfo");
     if (!get) return answer;
     answer.available = true;
     TpmDeviceInfo info;  // StructVersion 1, the rest 0

@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "base/text.h"
+#include "platform/windows/procedure.h"
 #include "platform/windows/win_error.h"
 
 namespace qv::win {
@@ -30,8 +31,7 @@ struct PdhFunctions {
 
 template <class Fn>
 void find(HMODULE dll, const char* name, Fn& fn, Error& missing) {
-    fn = dll ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, name))) : nullptr;
-    if (!fn && !missing) missing = Error(qv::sprintf("procurar %s: %s", name, systemErrorText(GetLastError()).c_str()));
+    fn = lookupProcedure<Fn>(dll, name, &missing);
 }
 
 const PdhFunctions& pdh() {
