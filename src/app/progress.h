@@ -9,16 +9,10 @@
 
 namespace qv {
 
-class ProgressUI {
-public:
-    virtual ~ProgressUI() = default;
-    virtual void update(std::string_view text) = 0;
-};
-
-class TerminalProgress : public ProgressUI {
+class TerminalProgress {
 public:
     explicit TerminalProgress(Console& console) : console_(console) {}
-    void update(std::string_view text) override;
+    void update(std::string_view text);
     // Ends the line when anything was displayed.
     void finish();
 
