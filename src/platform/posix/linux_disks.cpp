@@ -61,13 +61,15 @@ std::vector<PartitionFacts> parseMounts(std::string_view mounts, std::string_vie
     return out;
 }
 
-Result<std::vector<PartitionFacts>> LinuxSysInfo::partitions(const Context&, bool all) {
+Result<std::vector<PartitionFacts>> mountedPartitions(bool all) {
     auto mounts = readFile("/proc/self/mounts");
     if (!mounts.ok()) return mounts.error();
     auto filesystems = readFile("/proc/filesystems");
     if (!filesystems.ok()) return filesystems.error();
     return parseMounts(*mounts, *filesystems, all);
 }
+
+Result<std::vector<PartitionFacts>> LinuxSysInfo::partitions(const Context&, bool all) { return mountedPartitions(all); }
 
 Result<UsageFacts> LinuxSysInfo::usage(const Context&, std::string_view mountpoint) {
     std::string path(mountpoint);

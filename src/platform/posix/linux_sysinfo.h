@@ -38,6 +38,8 @@ SwapFacts parseSwap(std::string_view meminfo);
 // The mount table; with all false only file systems that sit on a device
 // (those /proc/filesystems does not mark "nodev").
 std::vector<PartitionFacts> parseMounts(std::string_view mounts, std::string_view filesystems, bool all);
+// parseMounts of this system's /proc/self/mounts and /proc/filesystems.
+Result<std::vector<PartitionFacts>> mountedPartitions(bool all);
 
 // What /sys/class/net/<name> tells of one link.
 struct SysNetLink {

@@ -75,10 +75,9 @@ BlockDeviceFacts classifyBlockDevice(std::string_view sysfsPath, std::string_vie
 }
 
 std::vector<VolumeFacts> LinuxVolumes::volumes() {
-    auto mounts = readFile("/proc/self/mounts");
-    auto filesystems = readFile("/proc/filesystems");
-    if (!mounts.ok() || !filesystems.ok()) return {};
-    std::vector<PartitionFacts> parts = parseMounts(*mounts, *filesystems, false);
+    auto mounted = mountedPartitions(false);
+    if (!mounted.ok()) return {};
+    std::vector<PartitionFacts> parts = std::move(*mounted);
     std::stable_partition(parts.begin(), parts.end(), [](const PartitionFacts& p) { return p.Mountpoint == "/"; });
     // One volume per mounted device: bind mounts and files mounted over
     // files show the same device again.
