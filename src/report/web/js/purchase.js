@@ -93,7 +93,7 @@ function buildPurchase(R) {
     verdict: P.verdict, level: P.level, labels: PURCHASE_WORDS, needLabel: 'Esperado: ',
     notes: ['Complete com os testes guiados abaixo, feitos neste computador. O resultado fica salvo neste navegador.'],
   })];
-  if (isEmpty(st.status) && !isEmpty(st.verdict)) {
+  if (stressRan(st)) {
     cards.push(notice('Teste de temperatura', 'Feito: ' + str(st.verdict) + '. O gráfico e os detalhes estão na seção CPU.'));
   } else {
     cards.push(...stressCards(R));

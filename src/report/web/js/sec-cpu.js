@@ -26,7 +26,7 @@ function buildCPU(R) {
     row('Instruções / flags (' + flags.length + ')', flags.join(' '), { small: true }),
   ])];
   const st = obj(R.stress);
-  if (isEmpty(st.status) && !isEmpty(st.verdict)) cards.push(...stressCards(R));
+  if (stressRan(st)) cards.push(...stressCards(R));
   cards.push(progCard(R, 'cpu'));
   const perCore = arr(c.usagePerCore), mhz = arr(c.currentMHzPerCore);
   if (perCore.length) {

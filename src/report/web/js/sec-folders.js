@@ -68,7 +68,7 @@ function childPath(parent, name, sep) {
 // for loose files or gathered small folders.
 function biggestFolders(rt) {
   const root = str(rt.path);
-  const sep = root.includes('\\') ? '\\' : '/';
+  const sep = tmSeparator(root);
   const rows = [];
   const walk = (node, path, depth) => {
     for (const ch of arr(node.c).map(obj)) {

@@ -7,9 +7,12 @@ const STRESS_NOT_DONE = 'Não foi feito nesta auditoria. Para fazer, rode o quor
 function ghz(m) { return num(m) === 0 ? '' : nf2.format(num(m) / 1000) + ' GHz'; }
 function degrees(c) { return num(c) === 0 ? '' : nf1.format(num(c)) + ' °C'; }
 
+// The temperature test ran to a verdict.
+function stressRan(st) { return isEmpty(st.status) && !isEmpty(st.verdict); }
+
 function stressCards(R) {
   const st = obj(R.stress);
-  if (!isEmpty(st.status) || isEmpty(st.verdict)) {
+  if (!stressRan(st)) {
     const own = !isEmpty(st.status) && st.status !== 'não solicitado';
     return [notice('Teste de temperatura', own ? st.status : STRESS_NOT_DONE)];
   }
