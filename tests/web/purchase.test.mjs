@@ -322,3 +322,16 @@ test('the laudo carries no serial number and no user name, even where a report t
   assert.match(text, /- Armazenamento: SSD \[omitido\] 1 GB/);
   await page.close();
 });
+
+test('the laudo takes names out as whole words, leaving words that merely contain them', async () => {
+  const r = buyerReport();
+  r.system.user = 'PC';
+  r.summary.user = 'PC';
+  r.summary.storageDetail = 'SSD NVMe PCIe 512 GB';
+  r.summary.os = 'Windows 11 de PC';
+  const { page } = await open(ctx, pageOf(r, 'words'), { init: clipboardSpy });
+  const text = await copiedLaudo(page);
+  assert.match(text, /- Armazenamento: SSD NVMe PCIe 512 GB/);
+  assert.match(text, /- Sistema: Windows 11 de \[omitido\]/);
+  await page.close();
+});

@@ -21,9 +21,17 @@ function laudoSecrets(R) {
     .sort((a, b) => b.length - a.length);
 }
 
+// Replaces the secrets where they stand as whole words: an account named
+// "PC" must not take the "PC" out of "PCIe".
+function laudoCleaner(secrets) {
+  if (!secrets.length) return v => str(v);
+  const escaped = secrets.map(s => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
+  const re = new RegExp('(?<![\\p{L}\\p{N}])(?:' + escaped.join('|') + ')(?![\\p{L}\\p{N}])', 'gu');
+  return v => str(v).replace(re, '[omitido]');
+}
+
 function laudoData(R, state) {
-  const secrets = laudoSecrets(R);
-  const clean = v => { let t = str(v); for (const s of secrets) t = t.split(s).join('[omitido]'); return t; };
+  const clean = laudoCleaner(laudoSecrets(R));
   const S = obj(R.summary), B = obj(R.board), P = obj(R.purchase);
   const withDetail = (v, d) => str(v) + (isEmpty(d) ? '' : ' (' + d + ')');
   // When the board could not be read, the summary's board line holds the
