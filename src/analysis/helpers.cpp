@@ -22,6 +22,8 @@ std::regex asciiRegex(const char* pattern, bool icase) {
 
 std::string regexInput(std::string_view s) { return std::string(s.substr(0, kRegexInputMax)); }
 
+std::string ghzText(double mhz) { return decimalComma(qv::sprintf("%.2f GHz", mhz / 1000)); }
+
 std::string decimalComma(std::string s) {
     if (size_t dot = s.find('.'); dot != std::string::npos) s[dot] = ',';
     return s;

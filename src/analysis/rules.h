@@ -62,6 +62,8 @@ std::regex asciiRegex(const char* pattern, bool icase = false);
 std::string regexInput(std::string_view s);
 // "7.8 GiB" -> "7,8 GiB": the first point becomes a comma.
 std::string decimalComma(std::string s);
+// 3450 MHz -> "3,45 GHz".
+std::string ghzText(double mhz);
 std::string bytes1024(u64 n);
 std::string bytes1000(u64 n);
 // An adapter's name without its maker's word ("NVIDIA ", "AMD ", "Intel ", "Intel(R) ").

@@ -24,8 +24,6 @@ void raise(std::string& level, const char* to) {
     if (rank(to) > rank(level)) level = to;
 }
 
-std::string clockText(double mhz) { return decimalComma(qv::sprintf("%.2f GHz", mhz / 1000)); }
-
 struct Readings {
     std::vector<double> restTemps, restClocks, loadTemps, loadClocks, endTemps, endClocks;
 };
@@ -113,7 +111,7 @@ void analyzeStress(Report& r) {
     if (loadClock && s.PeakMHz > 0 && s.EndMHz > 0) {
         const double drop = 1 - s.EndMHz / s.PeakMHz;
         const double base = r.CPU.BaseMHz > 0 ? r.CPU.BaseMHz : 0;
-        const std::string peak = clockText(s.PeakMHz), end = clockText(s.EndMHz), baseText = clockText(base);
+        const std::string peak = ghzText(s.PeakMHz), end = ghzText(s.EndMHz), baseText = ghzText(base);
         if (drop >= 0.25 && (base == 0 || s.EndMHz < base)) {
             s.Findings.push_back(qv::sprintf(
                 "A frequência caiu de %s para %s durante o teste, abaixo da frequência base: o processador reduziu a "

@@ -30,7 +30,7 @@ std::string stressProgressLine(StressDuration elapsed, StressDuration total, dou
     std::vector<std::string> parts{
         qv::sprintf("Teste de temperatura: %lld de %lld s", wholeSeconds(elapsed), wholeSeconds(total))};
     if (tempC > 0) parts.push_back(qv::sprintf("%.0f °C", tempC));
-    if (mhz > 0) parts.push_back(decimalComma(qv::sprintf("%.2f GHz", mhz / 1000)));
+    if (mhz > 0) parts.push_back(ghzText(mhz));
     return join(parts, " · ");
 }
 

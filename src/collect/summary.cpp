@@ -198,7 +198,7 @@ SummaryLine stressSummaryLine(const StressTest& s) {
     if (!s.Status.empty()) return {};
     std::vector<std::string> parts;
     if (s.MaxTempC > 0) parts.push_back(qv::sprintf("máx. %.0f °C", s.MaxTempC));
-    if (s.EndMHz > 0) parts.push_back(decimalComma(qv::sprintf("%.2f GHz no fim", s.EndMHz / 1000)));
+    if (s.EndMHz > 0) parts.push_back(ghzText(s.EndMHz) + " no fim");
     parts.push_back(qv::sprintf("%.0f s em carga", s.Seconds));
     return {s.Verdict, join(parts, " · ")};
 }
