@@ -61,6 +61,11 @@ size_t utf8SequenceLength(std::string_view s, size_t i) {
     return decodeUTF8(s, i, len) < 0 ? 0 : len;
 }
 
+std::string lastPathElement(std::string_view path) {
+    size_t cut = path.find_last_of("\\/");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
 std::string trimSpace(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && isSpace(static_cast<unsigned char>(s[b]))) ++b;

@@ -8,6 +8,9 @@
 namespace qv {
 
 std::string trimSpace(std::string_view s);
+// The last element of a path with either separator (C:\x\a.exe -> a.exe);
+// also the name in DOMAIN\name.
+std::string lastPathElement(std::string_view path);
 std::string toLowerASCII(std::string_view s);
 std::string toUpperASCII(std::string_view s);
 bool equalFoldASCII(std::string_view a, std::string_view b);

@@ -97,7 +97,7 @@ Error UsersCollector::Collect(const Context&, Report& report) {
         }
     }
     const std::string& user = report.System.User;
-    const std::string me = user.substr(user.rfind('\\') == std::string::npos ? 0 : user.rfind('\\') + 1);
+    const std::string me = lastPathElement(user);
     const std::int64_t now = unixNow();
     for (UserAccount& a : accounts) {
         a.Current = !me.empty() && equalFoldASCII(a.Name, me);

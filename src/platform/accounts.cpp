@@ -1,7 +1,6 @@
 #include "platform/accounts.h"
 
 #include "base/text.h"
-#include "platform/processes.h"
 
 namespace qv {
 

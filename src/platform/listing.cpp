@@ -21,7 +21,7 @@ FakeListing::Node& FakeListing::make(const std::string& path, bool isFolder, std
     node.isFolder = isFolder;
     node.modified = modified;
     size_t cut = k.rfind('\\');
-    node.name = std::string(path.substr(path.rfind('\\') == std::string::npos ? 0 : path.rfind('\\') + 1));
+    node.name = lastPathElement(path);
     if (added && cut != std::string::npos) {
         std::string parent = path.substr(0, cut);
         if (nodes_.find(key(parent)) == nodes_.end()) make(parent, true, modified);

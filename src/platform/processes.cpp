@@ -122,11 +122,6 @@ std::string ProcessNames::description(const std::string& path, const std::functi
     return value;
 }
 
-std::string lastPathElement(std::string_view path) {
-    size_t cut = path.find_last_of("\\/");
-    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
 void readProcessDetails(ProcInfo& p, ProcessDetailSource& details, ProcessNames& names) {
     ProcessIdentity id = details.identify(p.PID);
     if (!id.opened) return;

@@ -113,8 +113,6 @@ private:
     std::map<std::string, std::string> descriptions_;
 };
 
-// The last element of a path with either separator.
-std::string lastPathElement(std::string_view path);
 
 // Fills Path, Exe, Desc and User of p from its identity; a process that
 // cannot be opened keeps what the table gave.
