@@ -1,7 +1,7 @@
 #include "app/options.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -12,6 +12,11 @@ namespace qv {
 namespace {
 
 enum class Kind { Text, Switch, Time };
+
+// Every duration becomes a deadline on a clock that counts 64-bit
+// nanoseconds from some moment in the past; a century is far beyond any run
+// and far below where now plus it would overflow.
+constexpr Duration kLongestDuration = std::chrono::hours(24 * 365 * 100);
 
 struct OptionSpec {
     const char* name;
@@ -70,6 +75,8 @@ Error assign(Options& o, const OptionSpec& spec, const std::string& value) {
         case Kind::Time: {
             auto d = parseDuration(value);
             if (!d.ok()) return d.error();
+            if (*d > kLongestDuration || *d < -kLongestDuration)
+                return Error(qv::sprintf("duração longa demais (no máximo %s)", formatDuration(kLongestDuration).c_str()));
             o.*spec.time = *d;
             return {};
         }
@@ -155,20 +162,32 @@ Result<Duration> parseDuration(std::string_view text) {
     }
     if (s == "0") return Duration(0);
     if (s.empty()) return bad();
-    struct Unit { std::string_view name; double nanos; };
-    static const Unit units[] = {{"ns", 1}, {"us", 1e3}, {"\xC2\xB5s", 1e3}, {"\xCE\xBCs", 1e3},
-                                 {"ms", 1e6}, {"s", 1e9}, {"m", 60e9}, {"h", 3600e9}};
-    long double total = 0;
+    struct Unit { std::string_view name; std::uint64_t nanos; };
+    static const Unit units[] = {{"ns", 1}, {"us", 1000}, {"\xC2\xB5s", 1000}, {"\xCE\xBCs", 1000},
+                                 {"ms", 1000000}, {"s", 1000000000}, {"m", 60000000000}, {"h", 3600000000000}};
+    // Whole nanoseconds in integers: a sum that leaves the 64-bit range is
+    // refused, never wrapped or rounded into a deadline in the past.
+    constexpr std::uint64_t kLimit = std::numeric_limits<std::int64_t>::max();
+    std::uint64_t total = 0;
     while (!s.empty()) {
-        size_t i = 0;
+        std::uint64_t whole = 0, fraction = 0;
+        double scale = 1;
         bool digits = false;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; digits = true; }
+        size_t i = 0;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, digits = true) {
+            unsigned d = static_cast<unsigned>(s[i] - '0');
+            if (whole > (kLimit - d) / 10) return bad();
+            whole = whole * 10 + d;
+        }
         if (i < s.size() && s[i] == '.') {
-            ++i;
-            while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; digits = true; }
+            // Digits beyond what 64 bits hold cannot change the nanoseconds.
+            for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, digits = true) {
+                if (fraction > (kLimit - 9) / 10) continue;
+                fraction = fraction * 10 + static_cast<unsigned>(s[i] - '0');
+                scale *= 10;
+            }
         }
         if (!digits) return bad();
-        long double number = std::strtold(std::string(s.substr(0, i)).c_str(), nullptr);
         s.remove_prefix(i);
         size_t u = 0;
         while (u < s.size() && s[u] != '.' && (s[u] < '0' || s[u] > '9')) ++u;
@@ -178,10 +197,17 @@ Result<Duration> parseDuration(std::string_view text) {
         for (const Unit& candidate : units)
             if (candidate.name == unitName) unit = &candidate;
         if (!unit) return bad();
-        total += number * unit->nanos;
-        if (total > static_cast<long double>(std::numeric_limits<std::int64_t>::max())) return bad();
+        if (whole > kLimit / unit->nanos) return bad();
+        std::uint64_t nanos = whole * unit->nanos;
+        if (fraction > 0) {
+            double part = static_cast<double>(fraction) * (static_cast<double>(unit->nanos) / scale);
+            if (part >= static_cast<double>(kLimit - nanos)) return bad();
+            nanos += static_cast<std::uint64_t>(part);
+        }
+        if (nanos > kLimit - total) return bad();
+        total += nanos;
     }
-    auto nanos = static_cast<std::int64_t>(std::llround(static_cast<double>(total)));
+    auto nanos = static_cast<std::int64_t>(total);
     return Duration(negative ? -nanos : nanos);
 }
 

@@ -23,27 +23,16 @@ std::string outputDir() {
     return ".";
 }
 
+// Both files replace an earlier one only once they are complete, so a full
+// disk or a failed render never costs the user the report they had.
 Error writeHTML(const std::string& path, const Report& report) {
-    auto file = OutputFile::create(path, 0666);
-    if (!file.ok()) return file.error();
-    if (Error err = Render(**file, report)) {
-        (*file)->close();
-        return err.wrap("renderizar: ");
-    }
-    Error err = (*file)->sync();
-    (*file)->close();
-    return err;
+    return replaceFile(path, 0666, [&](Writer& out) { return Render(out, report).wrap("renderizar: "); });
 }
 
 Error writeJSON(const std::string& path, const Report& report) {
     auto json = toJSON(report, true);
     if (!json.ok()) return json.error().wrap("gravar JSON: ");
-    auto file = OutputFile::create(path, 0644);
-    if (!file.ok()) return file.error().wrap("gravar JSON: ");
-    if (Error err = (*file)->write(*json)) return err.wrap("gravar JSON: ");
-    Error err = (*file)->sync();
-    (*file)->close();
-    return err.wrap("gravar JSON: ");
+    return replaceFile(path, 0644, [&](Writer& out) { return out.write(*json); }).wrap("gravar JSON: ");
 }
 
 Result<Report> loadReport(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "base/format.h"
 #include "base/text.h"
@@ -52,13 +53,12 @@ std::string lastSystemError() {
 
 namespace {
 
-// Opens with the low-level call so that the error is the system's own and the
-// permission bits apply; excl asks for a file that must not exist yet.
-int openForWrite(const std::string& path, int mode, bool excl) {
+// Opens a file that must not exist yet with the low-level call, so that the
+// error is the system's own and the permission bits apply.
+int openNew(const std::string& path, int mode) {
 #ifdef _WIN32
-    int flags = _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT | (excl ? _O_EXCL : _O_TRUNC);
     int pmode = (mode & 0200) ? (_S_IREAD | _S_IWRITE) : _S_IREAD;
-    int fd = _wopen(widen(path).c_str(), flags, pmode);
+    int fd = _wopen(widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, pmode);
     if (fd < 0) {
         // _wopen keeps errno only; the Win32 text is what users know.
         DWORD code = _doserrno ? static_cast<DWORD>(_doserrno) : ERROR_ACCESS_DENIED;
@@ -66,50 +66,136 @@ int openForWrite(const std::string& path, int mode, bool excl) {
     }
     return fd;
 #else
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (excl ? O_EXCL : O_TRUNC);
-    return ::open(path.c_str(), flags, mode);
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
 #endif
 }
 
+void closeDescriptor(int fd) {
+#ifdef _WIN32
+    _close(fd);
+#else
+    ::close(fd);
+#endif
+}
+
+// Creates a new file in folder ("" is the working folder) named prefix and
+// ten random letters, leaving its path in path; -1 when none could be made.
+int createUnique(const std::string& folder, const char* prefix, int mode, std::string& path) {
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device rd;
+    std::mt19937 gen(rd());
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string name = prefix;
+        for (int i = 0; i < 10; ++i) name += alphabet[gen() % (sizeof alphabet - 1)];
+        path = folder.empty() ? name : fromPath(toPath(folder) / toPath(name));
+        int fd = openNew(path, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void removeFile(const std::string& path) {
+#ifdef _WIN32
+    _wunlink(widen(path).c_str());
+#else
+    ::unlink(path.c_str());
+#endif
+}
+
+// Forces the file's bytes to stable storage; false with the system's error set.
+bool syncToDisk(std::FILE* f) {
+#ifdef _WIN32
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))));
+#else
+    return ::fsync(fileno(f)) == 0;
+#endif
+}
+
+bool moveOver(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    return MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    return ::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+// The new name must reach the disk too, or a crash right after the move
+// could bring the old file back. Best effort: the bytes are safe already.
+void syncFolder(const std::string& folder) {
+#ifdef _WIN32
+    (void)folder;  // MOVEFILE_WRITE_THROUGH did it
+#else
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#endif
+}
+
+// The new file while it is written. It is removed unless it was moved over
+// the destination, whatever ends the write: an error or an exception.
+class PendingFile : public Writer {
+public:
+    PendingFile(std::FILE* f, std::string path, std::string shown)
+        : f_(f), path_(std::move(path)), shown_(std::move(shown)) {}
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile() override {
+        if (f_) std::fclose(f_);
+        if (!moved_) removeFile(path_);
+    }
+
+    Error write(std::string_view bytes) override {
+        if (bytes.empty()) return {};
+        if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) return writeError(errno);
+        return {};
+    }
+
+    // Flushes, syncs and closes the file, then moves it over the destination.
+    Error commit() {
+        if (std::fflush(f_) != 0) return writeError(errno);
+        if (!syncToDisk(f_))
+            return Error(qv::sprintf("sincronizar %s: %s", shown_.c_str(), lastSystemError().c_str()));
+        std::FILE* f = std::exchange(f_, nullptr);
+        if (std::fclose(f) != 0) return writeError(errno);
+        if (!moveOver(path_, shown_))
+            return Error(qv::sprintf("gravar %s: %s", shown_.c_str(), lastSystemError().c_str()));
+        moved_ = true;
+        return {};
+    }
+
+private:
+    Error writeError(int err) const { return Error(qv::sprintf("gravar %s: %s", shown_.c_str(), std::strerror(err))); }
+
+    std::FILE* f_;
+    std::string path_;   // the new file
+    std::string shown_;  // the destination, which errors name
+    bool moved_ = false;
+};
+
 }  // namespace
 
-Result<std::shared_ptr<OutputFile>> OutputFile::create(const std::string& path, int mode) {
-    int fd = openForWrite(path, mode, false);
+Error replaceFile(const std::string& path, int mode, const std::function<Error(Writer&)>& produce) {
+    std::string folder = fromPath(toPath(path).parent_path());
+    std::string temporary;
+    int fd = createUnique(folder, ".quorvex-gravando-", mode, temporary);
     if (fd < 0) return Error(qv::sprintf("criar %s: %s", path.c_str(), lastSystemError().c_str()));
 #ifdef _WIN32
     std::FILE* f = _fdopen(fd, "wb");
 #else
     std::FILE* f = ::fdopen(fd, "wb");
 #endif
-    if (!f) return Error(qv::sprintf("criar %s: %s", path.c_str(), lastSystemError().c_str()));
-    return std::shared_ptr<OutputFile>(new OutputFile(f, path));
-}
-
-OutputFile::~OutputFile() { close(); }
-
-Error OutputFile::write(std::string_view bytes) {
-    if (!f_) return Error(qv::sprintf("gravar %s: arquivo fechado", path_.c_str()));
-    if (bytes.empty()) return {};
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size())
-        return Error(qv::sprintf("gravar %s: %s", path_.c_str(), std::strerror(errno)));
+    if (!f) {
+        std::string cause = lastSystemError();
+        closeDescriptor(fd);
+        removeFile(temporary);
+        return Error(qv::sprintf("criar %s: %s", path.c_str(), cause.c_str()));
+    }
+    PendingFile file(f, temporary, path);
+    if (Error err = produce(file)) return err;
+    if (Error err = file.commit()) return err;
+    syncFolder(folder);
     return {};
-}
-
-Error OutputFile::sync() {
-    if (!f_) return {};
-    if (std::fflush(f_) != 0) return Error(qv::sprintf("gravar %s: %s", path_.c_str(), std::strerror(errno)));
-#ifdef _WIN32
-    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f_)));
-    if (!FlushFileBuffers(h)) return Error(qv::sprintf("sincronizar %s: %s", path_.c_str(), lastSystemError().c_str()));
-#else
-    if (::fsync(fileno(f_)) != 0) return Error(qv::sprintf("sincronizar %s: %s", path_.c_str(), std::strerror(errno)));
-#endif
-    return {};
-}
-
-void OutputFile::close() {
-    if (f_) std::fclose(f_);
-    f_ = nullptr;
 }
 
 Result<std::string> readFile(const std::string& path) {
@@ -135,28 +221,12 @@ Result<std::string> readFile(const std::string& path) {
 }
 
 bool canCreateFileIn(const std::string& folder) {
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device rd;
-    std::mt19937 gen(rd());
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        std::string name = ".quorvex-teste-";
-        for (int i = 0; i < 10; ++i) name += alphabet[gen() % (sizeof alphabet - 1)];
-        std::string path = fromPath(toPath(folder) / toPath(name));
-        int fd = openForWrite(path, 0600, true);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-#ifdef _WIN32
-        _close(fd);
-        _wunlink(widen(path).c_str());
-#else
-        ::close(fd);
-        ::unlink(path.c_str());
-#endif
-        return true;
-    }
-    return false;
+    std::string path;
+    int fd = createUnique(folder, ".quorvex-teste-", 0600, path);
+    if (fd < 0) return false;
+    closeDescriptor(fd);
+    removeFile(path);
+    return true;
 }
 
 }  // namespace qv

@@ -2,7 +2,7 @@
 // Files named by UTF-8 paths, with the system's own error texts.
 #include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <functional>
 #include <string>
 
 #include "base/error.h"
@@ -16,22 +16,14 @@ std::string fromPath(const std::filesystem::path& p);
 // The system's description of the last error of the calling thread.
 std::string lastSystemError();
 
-// A file opened for writing; created or truncated.
-class OutputFile : public Writer {
-public:
-    // mode: permission bits on systems that have them (before the process mask).
-    static Result<std::shared_ptr<OutputFile>> create(const std::string& path, int mode);
-    ~OutputFile() override;
-
-    Error write(std::string_view bytes) override;
-    Error sync();    // flushes to stable storage
-    void close();
-
-private:
-    explicit OutputFile(std::FILE* f, std::string path) : f_(f), path_(std::move(path)) {}
-    std::FILE* f_;
-    std::string path_;
-};
+// Writes path so that it is either replaced whole or left as it was: produce
+// writes into a new file beside it (".quorvex-gravando-*"), which is flushed
+// to stable storage and only then moved over path. On any failure the new
+// file is removed. mode: permission bits on systems that have them (before
+// the process mask). Errors name path, never the file beside it: "criar %s:
+// ..." when the file cannot be made, "gravar %s: ..." when a write or the
+// move fails; an error of produce is returned unchanged.
+Error replaceFile(const std::string& path, int mode, const std::function<Error(Writer&)>& produce);
 
 // Reads a whole file; the error names the path.
 Result<std::string> readFile(const std::string& path);

@@ -135,25 +135,30 @@ void fillProcesses(ProcessesSection& s, const ProcessSnapshot& first, const Proc
 Error ProcessesCollector::Collect(const Context& ctx, Report& report) {
     ProcessesSection& s = report.Processes;
     std::unique_ptr<GpuSampler> sample = gpu_.start(ctx);
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto waitStart = std::chrono::steady_clock::now();
+    const auto t0 = now_();
     auto first = processes_.snapshot(ctx, false);
     if (!first.ok()) {
         s.Status = "não foi possível listar os processos: " + first.error().message();
         return first.error();
     }
     // The wait ends early when the run's deadline passes.
-    auto until = t0 + wait_;
+    auto until = waitStart + wait_;
     if (auto deadline = ctx.deadline(); deadline && *deadline < until) until = *deadline;
     while (std::chrono::steady_clock::now() < until && !ctx.done())
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
             until - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
     if (Error err = ctx.err()) return err;
+    // The sample ends where the second table is read, at the start of the
+    // snapshot: opening every process for its details comes after, and
+    // counting that time would understate every program's processor share.
+    const auto t1 = now_();
     auto second = processes_.snapshot(ctx, true);
     if (!second.ok()) {
         s.Status = "não foi possível listar os processos: " + second.error().message();
         return second.error();
     }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double elapsed = std::chrono::duration<double>(t1 - t0).count();
     GpuSampleResult g = sample->finish(ctx);
     s.GPUSource = g.source;
     s.GPUStatus = g.status;

@@ -3,6 +3,7 @@
 // started: the process table read twice, two seconds apart, grouped into
 // programs, with the video use of the same seconds.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -14,9 +15,13 @@ namespace qv {
 
 class ProcessesCollector : public Collector {
 public:
+    using Clock = std::chrono::steady_clock;
+    // wait: the time between the snapshots; now: the clock that times the
+    // sample (tests pass one they move).
     ProcessesCollector(ProcessSource& processes, GpuUsageSource& gpu,
-                       std::chrono::milliseconds wait = std::chrono::seconds(2))
-        : processes_(processes), gpu_(gpu), wait_(wait) {}
+                       std::chrono::milliseconds wait = std::chrono::seconds(2),
+                       std::function<Clock::time_point()> now = Clock::now)
+        : processes_(processes), gpu_(gpu), wait_(wait), now_(std::move(now)) {}
     std::string Name() const override { return "programas"; }
     Error Collect(const Context& ctx, Report& report) override;
 
@@ -24,6 +29,7 @@ private:
     ProcessSource& processes_;
     GpuUsageSource& gpu_;
     std::chrono::milliseconds wait_;
+    std::function<Clock::time_point()> now_;
 };
 
 // (grouping key, display name) of a process.

@@ -11,7 +11,9 @@ namespace qv {
 namespace {
 
 constexpr std::uint32_t kFirstSize = 1u << 20;
-constexpr std::uint32_t kLargestGrowable = 64u << 20;
+// A real table holds a few MiB even with thousands of processes; a size
+// beyond this is a damaged answer, not a reason to allocate gigabytes.
+constexpr std::uint64_t kLargestBuffer = 128u << 20;
 constexpr std::uint32_t kSlack = 256u << 10;
 
 // Fields of SYSTEM_PROCESS_INFORMATION in its 64-bit layout.
@@ -54,11 +56,14 @@ Result<RawProcessTable> readProcessTable(const ProcessTableQuery& query) {
             table.base = reinterpret_cast<std::uintptr_t>(table.bytes.data());
             return table;
         }
-        if (status != kStatusInfoLengthMismatch || size > kLargestGrowable)
+        if (status != kStatusInfoLengthMismatch)
             return Error(qv::sprintf("NtQuerySystemInformation: NTSTATUS 0x%08X", status));
         std::uint64_t asked = std::uint64_t(needed) + kSlack;
         std::uint64_t next = asked > size ? asked : std::uint64_t(size) * 2;
-        size = static_cast<std::uint32_t>(next > 0xFFFFFFFFull ? 0xFFFFFFFFull : next);
+        if (next > kLargestBuffer)
+            return Error(qv::sprintf("NtQuerySystemInformation: a tabela de processos pediria %llu MiB",
+                                     static_cast<unsigned long long>(next >> 20)));
+        size = static_cast<std::uint32_t>(next);
     }
 }
 

@@ -62,9 +62,9 @@ struct RawProcessTable {
 // NtQuerySystemInformation(SystemProcessInformation, buffer, size, &needed).
 using ProcessTableQuery = std::function<std::uint32_t(void* buffer, std::uint32_t size, std::uint32_t* needed)>;
 
-// Calls query with a growing buffer: 1 MiB first; on "length mismatch" and
-// while the buffer is not above 64 MiB, the size asked for plus 256 KiB when
-// that is more, else twice the size. Other failures are errors.
+// Calls query with a growing buffer: 1 MiB first; on "length mismatch" the
+// size asked for plus 256 KiB when that is more, else twice the size, as long
+// as that stays within 128 MiB. Other failures, and a larger size, are errors.
 Result<RawProcessTable> readProcessTable(const ProcessTableQuery& query);
 
 // Walks the entries. Entries of process id 0 are skipped. The walk stops

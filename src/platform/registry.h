@@ -4,6 +4,7 @@
 // paths are matched without regard to case, as the registry does.
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -33,6 +34,12 @@ struct RegValue {
     static RegValue ofBinary(std::vector<std::uint8_t> b) { RegValue v; v.type = RegType::Binary; v.bytes = std::move(b); return v; }
     static RegValue ofStrings(std::vector<std::string> s) { RegValue v; v.type = RegType::MultiString; v.texts = std::move(s); return v; }
 };
+
+// A stored value as the registry hands it over: its type number (REG_SZ 1,
+// REG_EXPAND_SZ 2, REG_BINARY 3, REG_DWORD 4, REG_MULTI_SZ 7, REG_QWORD 11)
+// and raw bytes. A text ends at its first zero, whatever follows it; an odd
+// last byte is dropped; a short number is read as far as it goes.
+RegValue decodeRegistryValue(std::uint32_t type, std::span<const std::uint8_t> data);
 
 class RegistrySource {
 public:

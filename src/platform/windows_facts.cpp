@@ -1,6 +1,9 @@
 #include "platform/windows_facts.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
+#include <vector>
 
 #include "base/format.h"
 #include "base/text.h"
@@ -65,6 +68,55 @@ Result<std::string> windowsMachineGuid(RegistrySource& registry) {
     if (!guid.ok()) return guid.error().wrap("MachineGuid: ");
     if (guid->size() != 36) return Error(qv::sprintf("MachineGuid com tamanho inesperado: %zu", guid->size()));
     return toLowerASCII(*guid);
+}
+
+namespace {
+
+template <class T>
+T load(std::span<const std::uint8_t> b, size_t at) {
+    T v;
+    std::memcpy(&v, b.data() + at, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+ProcessorTopology walkProcessorTopology(std::span<const std::uint8_t> bytes) {
+    using namespace slpi;
+    ProcessorTopology t;
+    int largestLevel = 0;
+    for (size_t off = 0; bytes.size() - off >= kSize + 4;) {
+        auto record = bytes.subspan(off);
+        std::uint32_t relationship = load<std::uint32_t>(record, kRelationship);
+        std::uint32_t size = load<std::uint32_t>(record, kSize);
+        if (size < kSize + 4 || size > record.size()) break;
+        record = record.first(size);
+        if (relationship == kPackage) ++t.packages;
+        if (relationship == kCore) {
+            if (size < kGroupMasks) break;
+            std::uint16_t groups = load<std::uint16_t>(record, kGroupCount);
+            if ((size - kGroupMasks) / kGroupMaskSize < groups) break;
+            ++t.cores;
+            for (std::uint16_t g = 0; g < groups; ++g)
+                t.logical += std::popcount(load<std::uint64_t>(record, kGroupMasks + g * kGroupMaskSize));
+        }
+        if (relationship == kCache) {
+            if (size < kCacheSize + 4) break;
+            int level = record[kCacheLevel];
+            if (level >= largestLevel) {
+                largestLevel = level;
+                t.largestCacheBytes = load<std::uint32_t>(record, kCacheSize);
+            }
+        }
+        off += size;
+    }
+    return t;
+}
+
+std::string hardwareAddressText(std::span<const std::uint8_t> address, std::uint32_t length) {
+    std::vector<std::string> octets;
+    for (size_t i = 0; i < length && i < address.size(); ++i) octets.push_back(qv::sprintf("%02x", address[i]));
+    return join(octets, ":");
 }
 
 }  // namespace qv

@@ -1,7 +1,9 @@
 #pragma once
 // How Windows' own numbers and registry values become the host facts. Kept
 // free of Windows headers so that the rules can be tried on any build.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,29 @@ std::string windowsKernelVersion(unsigned major, unsigned minor, unsigned build,
 std::string windowsKernelArch(unsigned architecture, unsigned level);
 // MachineGuid in lower case; an error unless it is 36 characters long.
 Result<std::string> windowsMachineGuid(RegistrySource& registry);
+
+// What GetLogicalProcessorInformationEx(RelationAll) tells of the processors.
+struct ProcessorTopology {
+    int packages = 0, cores = 0, logical = 0;
+    std::uint64_t largestCacheBytes = 0;  // the last cache of the highest level
+};
+
+// Byte offsets of SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX in its 64-bit
+// layout; the Windows build checks them against the system's headers.
+namespace slpi {
+inline constexpr size_t kRelationship = 0, kSize = 4, kGroupCount = 30, kGroupMasks = 32, kGroupMaskSize = 16,
+                        kCacheLevel = 8, kCacheSize = 12;
+inline constexpr std::uint32_t kCore = 0, kCache = 2, kPackage = 3;
+}  // namespace slpi
+
+// Walks the records of that buffer. The walk stops, keeping what it counted,
+// at a record shorter than what is read of it (its header, its group masks,
+// its cache fields) or reaching past the end of the buffer.
+ProcessorTopology walkProcessorTopology(std::span<const std::uint8_t> bytes);
+
+// An adapter's hardware address as "aa:bb:cc:dd:ee:ff": the first length
+// bytes of address, never more than it holds.
+std::string hardwareAddressText(std::span<const std::uint8_t> address, std::uint32_t length);
 
 inline constexpr const char* kWindowsCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 

@@ -80,7 +80,7 @@ std::shared_ptr<LoadState> startLoad(int threads) {
 }
 
 StressTest RunStress(StressDuration duration, StressSensor& sensor, StressClock& clock,
-                     const StressProgress& progress) {
+                     const StressProgress& progress, const LoadStarter& starter) {
     StressTest test;
     test.Threads = availableProcessors();
     test.TempSource = sensor.tempSource();
@@ -93,7 +93,14 @@ StressTest RunStress(StressDuration duration, StressSensor& sensor, StressClock&
         clock.sleepUntil(clock.now() + kPeriod);
     }
 
-    std::shared_ptr<LoadState> load = startLoad(static_cast<int>(test.Threads));
+    // The workers stop however this ends: a sensor or display that throws
+    // must not leave every processor busy until the program exits.
+    struct StopLoad {
+        std::shared_ptr<LoadState> state;
+        ~StopLoad() {
+            if (state) state->stop.store(true);
+        }
+    } load{starter(static_cast<int>(test.Threads))};
     Clock::time_point start = clock.now();
     Ticker ticker(clock, start);
     Clock::duration elapsed{};
@@ -105,7 +112,7 @@ StressTest RunStress(StressDuration duration, StressSensor& sensor, StressClock&
         if (progress) progress(elapsed, duration, s.TempC, s.MHz);
     } while (elapsed < duration);
 
-    load->stop.store(true);
+    load.state->stop.store(true);
     test.Seconds = std::round(seconds(clock.now() - start));
     test.Status.clear();
     return test;

@@ -32,10 +32,6 @@ StressClock& steadyStressClock();
 // there was no reading).
 using StressProgress = std::function<void(StressDuration elapsed, StressDuration total, double tempC, double mhz)>;
 
-// Always runs the full duration and always returns the record.
-StressTest RunStress(StressDuration duration, StressSensor& sensor, StressClock& clock,
-                     const StressProgress& progress = {});
-
 // What the load workers share. Each worker holds it, so it lives until the
 // last of them has ended, whenever the caller lets go of it.
 struct LoadState {
@@ -50,5 +46,13 @@ std::shared_ptr<LoadState> startLoad(int threads);
 
 // Logical processors this process may run on.
 int availableProcessors();
+
+// How the test starts its load; tests pass one that watches the workers.
+using LoadStarter = std::function<std::shared_ptr<LoadState>(int threads)>;
+
+// Always runs the full duration and always returns the record. The load
+// stops by the time it returns, also when the sensor or progress throws.
+StressTest RunStress(StressDuration duration, StressSensor& sensor, StressClock& clock,
+                     const StressProgress& progress = {}, const LoadStarter& starter = startLoad);
 
 }  // namespace qv

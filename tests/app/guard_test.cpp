@@ -35,7 +35,9 @@ TEST(LastResortGuard, AnEscapedFaultEndsAsTheFatalLineWithExitCodeOne) {
     EXPECT_EXIT(throwUncaught(), ::testing::ExitedWithCode(1),
                 "erro: falha inesperada: índice fora do intervalo\n\n  ");
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_EXIT(dereferenceNull(), ::testing::ExitedWithCode(1), "erro: falha inesperada: sinal 11");
+    // The fatal line and at least one frame, written without allocating.
+    EXPECT_EXIT(dereferenceNull(), ::testing::ExitedWithCode(1),
+                "erro: falha inesperada: sinal 11 \\(Segmentation fault\\)\n\n  [^\n]+\n");
 #endif
 }
 #endif

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace qv {
 namespace {
 
@@ -65,16 +67,41 @@ TEST(CommandLine, OptionListIsSortedByName) {
     EXPECT_NE(list.find("(padrão 15m0s)"), std::string::npos);
 }
 
+TEST(CommandLine, DurationsThatWouldOverflowADeadlineAreRefused) {
+    struct Case { std::vector<std::string> args; bool ok; };
+    const Case cases[] = {
+        {{"-timeout", "9223372036854775807ns"}, false},   // fits 64 bits, but not added to the clock
+        {{"-timeout", "9223372036854775808ns"}, false},   // one past 64 bits
+        {{"-timeout=-9223372036854775807ns"}, false},
+        {{"-pastas-tempo", "2562047h47m16.854775808s"}, false},  // the sum passes 64 bits
+        {{"-pastas-tempo", "9999999999999999999999h"}, false},
+        {{"-temperatura-tempo", "876000h1ns"}, false},    // just over a century
+        {{"-temperatura-tempo", "876000h"}, true},
+        {{"-timeout", "-876000h"}, true},
+    };
+    for (const Case& c : cases) {
+        auto p = parseCommandLine(c.args);
+        EXPECT_EQ(p.outcome == Outcome::Run, c.ok) << c.args[0] << " " << c.args.back() << ": " << p.message;
+        if (!c.ok) EXPECT_NE(p.message.find(c.args[0].substr(0, c.args[0].find('='))), std::string::npos) << p.message;
+    }
+}
+
 TEST(Durations, ParseLikeTheUsualNotation) {
     struct Case { const char* text; Duration want; };
     const Case good[] = {{"90s", 90s}, {"2m", 2min}, {"1m30s", 90s}, {"500ms", 500ms}, {"1.5h", 90min},
-                         {"0", 0s}, {"10us", 10us}, {"10µs", 10us}, {"3ns", 3ns}, {"-1s", -1s}, {".5s", 500ms}};
+                         {"0", 0s}, {"10us", 10us}, {"10µs", 10us}, {"3ns", 3ns}, {"-1s", -1s}, {".5s", 500ms},
+        // Exact to the nanosecond at the ends of the range, with no detour through floating point.
+        {"9223372036854775807ns", Duration(std::numeric_limits<std::int64_t>::max())},
+        {"2562047h47m16.854775807s", Duration(std::numeric_limits<std::int64_t>::max())},
+        {"-9223372036854775807ns", Duration(-std::numeric_limits<std::int64_t>::max())},
+        {"1.000000001s", 1000000001ns}, {"0.1234567891234567890123s", 123456789ns}};
     for (const Case& c : good) {
         auto d = parseDuration(c.text);
         ASSERT_TRUE(d.ok()) << c.text;
         EXPECT_EQ(*d, c.want) << c.text;
     }
-    for (const char* bad : {"", "10", "s", "1x", "1.s5", "--1s", "9999999999h", "."})
+    for (const char* bad : {"", "10", "s", "1x", "1.s5", "--1s", "9999999999h", ".", "9223372036854775808ns",
+                            "9223372036.854775808s", "5124095576030431h1h"})
         EXPECT_FALSE(parseDuration(bad).ok()) << bad;
     EXPECT_EQ(formatDuration(60s), "1m0s");
     EXPECT_EQ(formatDuration(1500ms), "1.5s");

@@ -167,6 +167,30 @@ TEST(ProcessesCollector, FillsTheSectionWithTheSourceTexts) {
     EXPECT_EQ(s.GPUTotalStatus, s.GPUStatus);
 }
 
+// A table that takes no time to read and processes that take five seconds
+// to open for their details, on a clock that only the snapshots move.
+class SlowDetails : public FakeProcesses {
+public:
+    std::chrono::steady_clock::time_point now{};
+    Result<ProcessSnapshot> snapshot(const Context& ctx, bool details) override {
+        auto s = FakeProcesses::snapshot(ctx, details);
+        now += details ? 5s : 2s;  // the two-second wait stands after the first table
+        return s;
+    }
+};
+
+TEST(ProcessesCollector, TheSampleEndsWhenTheSecondTableIsReadNotAfterTheDetails) {
+    FakePlatform p;
+    SlowDetails processes;
+    processes.snapshots = {snap({proc(1, "a.exe", 10)}), snap({proc(1, "a.exe", 14)})};
+    Report r = freshReport();
+    r.CPU.LogicalCores = 4;
+    ASSERT_FALSE(ProcessesCollector(processes, p.gpu, 1ms, [&] { return processes.now; }).Collect(noDeadline(), r));
+    EXPECT_EQ(r.Processes.SampleSeconds, 2.0);
+    ASSERT_EQ(r.Processes.CPUNow.size(), 1u);
+    EXPECT_EQ(r.Processes.CPUNow[0].CPUPercent, 50.0) << "4 processor seconds over 2 s on 4 logical processors";
+}
+
 TEST(ProcessesCollector, NoVideoUseGivesItsOwnTexts) {
     FakePlatform p;
     p.pdh.arrays["\\GPU Engine(*)\\Utilization Percentage"] = makeFormattedArray({}, false);

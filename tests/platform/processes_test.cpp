@@ -129,6 +129,10 @@ TEST(ReadProcessTable, GrowsAsTheRuleSays) {
         {"asks for less than it has: twice", {1000, 0}, {MiB, 2 * MiB}, true},
         {"keeps growing up to the limit", {60 * MiB, 70 * MiB, 200 * MiB},
          {MiB, 60 * MiB + 256 * KiB, 70 * MiB + 256 * KiB}, false},
+        {"doubles up to the limit", {1, 1, 1, 1, 1, 1, 1, 1, 1},
+         {MiB, 2 * MiB, 4 * MiB, 8 * MiB, 16 * MiB, 32 * MiB, 64 * MiB, 128 * MiB}, false},
+        {"a bogus size is refused, not allocated", {0xFFFFFFF0u}, {MiB}, false},
+        {"just within the limit", {128 * MiB - 256 * KiB, 0}, {MiB, 128 * MiB}, true},
     };
     for (const Case& c : cases) {
         std::vector<std::uint32_t> sizes;

@@ -48,4 +48,63 @@ TEST(FakeRegistry, TypedReadsKeysAndListings) {
     EXPECT_EQ(denied.error().message(), "Acesso negado.");
 }
 
+// Bytes as RegQueryValueExW hands them over, UTF-16 little-endian.
+std::vector<std::uint8_t> wide(std::u16string_view s) {
+    std::vector<std::uint8_t> out;
+    for (char16_t c : s) {
+        out.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    return out;
+}
+
+using namespace std::string_literals;
+
+TEST(DecodeRegistryValue, TextsEndAtTheirFirstZero) {
+    using qv::RegType;
+    struct Case {
+        const char* what;
+        std::uint32_t type;
+        std::vector<std::uint8_t> bytes;
+        RegType wantType;
+        std::string wantText;
+    };
+    auto odd = wide(u"Intel\0"s);
+    odd.push_back(0x41);
+    const Case cases[] = {
+        {"terminated", 1, wide(u"Intel(R) Core\u2122\0"s), RegType::String, "Intel(R) Core™"},
+        {"unterminated", 1, wide(u"Intel"), RegType::String, "Intel"},
+        {"bytes after the zero", 1, wide(u"PC\0segredo antigo\0"s), RegType::String, "PC"},
+        {"expand string after the zero", 2, wide(u"%SystemRoot%\0lixo"s), RegType::ExpandString,
+         "%SystemRoot%"},
+        {"odd byte count", 1, odd, RegType::String, "Intel"},
+        {"odd byte, no zero", 1, {0x41, 0x00, 0x42}, RegType::String, "A"},
+        {"empty", 1, {}, RegType::String, ""},
+        {"only a zero", 1, {0, 0}, RegType::String, ""},
+    };
+    for (const Case& c : cases) {
+        RegValue v = qv::decodeRegistryValue(c.type, c.bytes);
+        EXPECT_EQ(v.type, c.wantType) << c.what;
+        EXPECT_EQ(v.text, c.wantText) << c.what;
+    }
+}
+
+RegValue decode(std::uint32_t type, std::vector<std::uint8_t> bytes) { return qv::decodeRegistryValue(type, bytes); }
+
+TEST(DecodeRegistryValue, NumbersListsAndBytes) {
+    using qv::RegType;
+    EXPECT_EQ(decode(4, {0xDB, 0x0E, 0, 0}).number, 3803u);
+    EXPECT_EQ(decode(4, {0xDB, 0x0E, 0, 0, 0xFF}).number, 3803u) << "extra bytes";
+    EXPECT_EQ(decode(4, {0xDB}).number, 0xDBu) << "short";
+    EXPECT_EQ(decode(11, {0, 0, 0, 0, 2, 0, 0, 0}).number, 1ULL << 33);
+    RegValue multi = decode(7, wide(u"a\0bc\0\0"s));
+    EXPECT_EQ(multi.type, RegType::MultiString);
+    EXPECT_EQ(multi.texts, (std::vector<std::string>{"a", "bc"}));
+    EXPECT_EQ(decode(7, wide(u"sem fim")).texts, std::vector<std::string>{"sem fim"});
+    RegValue bin = decode(3, {1, 0, 2});
+    EXPECT_EQ(bin.type, RegType::Binary);
+    EXPECT_EQ(bin.bytes, (std::vector<std::uint8_t>{1, 0, 2}));
+    EXPECT_EQ(decode(0x1234, {9}).type, RegType::Other);
+}
+
 }  // namespace

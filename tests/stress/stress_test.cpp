@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "stress/fakes.h"
@@ -97,6 +98,31 @@ TEST(LoadWorkers, StopAtTheFlagAndKeepTheirStateAliveUntilTheLastEnds) {
     state->stop.store(true);
     state.reset();
     EXPECT_TRUE(eventually([&] { return watch.expired(); })) << "every worker ended and let go of the state";
+}
+
+TEST(RunStress, TheLoadStopsWhenTheSensorOrTheDisplayThrows) {
+    struct ThrowingSensor : FakeStressSensor {
+        TempReading tempC() override {
+            if (reads >= 3) throw std::runtime_error("sensor quebrou");
+            return FakeStressSensor::tempC();
+        }
+    };
+    struct Case { const char* what; bool sensorThrows; };
+    for (const Case& c : {Case{"sensor", true}, Case{"display", false}}) {
+        FakeStressClock clock;
+        ThrowingSensor throwing;
+        FakeStressSensor plain;
+        StressSensor& sensor = c.sensorThrows ? static_cast<StressSensor&>(throwing) : plain;
+        std::shared_ptr<LoadState> watched;
+        auto starter = [&](int) { return watched = startLoad(1); };
+        auto display = [&](StressDuration, StressDuration, double, double) {
+            if (!c.sensorThrows) throw std::runtime_error("console quebrou");
+        };
+        EXPECT_THROW(RunStress(60s, sensor, clock, display, starter), std::runtime_error) << c.what;
+        ASSERT_TRUE(watched) << c.what;
+        EXPECT_TRUE(watched->stop.load()) << c.what;
+        EXPECT_TRUE(eventually([&] { return watched->running.load() == 0; })) << c.what;
+    }
 }
 
 TEST(LoadWorkers, AddTheirResultToTheSink) {

@@ -33,53 +33,6 @@ private:
     HKEY h_ = nullptr;
 };
 
-// Texts stored with or without their terminating zeros.
-std::wstring_view wideText(const std::vector<BYTE>& data) {
-    std::wstring_view w(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
-    while (!w.empty() && w.back() == L'\0') w.remove_suffix(1);
-    return w;
-}
-
-RegValue convert(DWORD type, std::vector<BYTE> data) {
-    RegValue v;
-    switch (type) {
-    case REG_SZ:
-    case REG_EXPAND_SZ:
-        v.type = type == REG_SZ ? RegType::String : RegType::ExpandString;
-        v.text = narrow(wideText(data));
-        break;
-    case REG_DWORD:
-        v.type = RegType::Dword;
-        for (size_t i = 0; i < 4 && i < data.size(); ++i) v.number |= std::uint64_t(data[i]) << (8 * i);
-        break;
-    case REG_QWORD:
-        v.type = RegType::Qword;
-        for (size_t i = 0; i < 8 && i < data.size(); ++i) v.number |= std::uint64_t(data[i]) << (8 * i);
-        break;
-    case REG_MULTI_SZ: {
-        v.type = RegType::MultiString;
-        std::wstring_view all = wideText(data);
-        size_t start = 0;
-        while (start < all.size()) {
-            size_t end = all.find(L'\0', start);
-            if (end == std::wstring_view::npos) end = all.size();
-            v.texts.push_back(narrow(all.substr(start, end - start)));
-            start = end + 1;
-        }
-        break;
-    }
-    case REG_BINARY:
-        v.type = RegType::Binary;
-        v.bytes.assign(data.begin(), data.end());
-        break;
-    default:
-        v.type = RegType::Other;
-        v.bytes.assign(data.begin(), data.end());
-        break;
-    }
-    return v;
-}
-
 Error statusError(LSTATUS status) { return Error(systemErrorText(static_cast<unsigned long>(status))); }
 
 }  // namespace
@@ -104,7 +57,7 @@ Result<RegValue> WindowsRegistry::value(RegRoot root, std::string_view path, std
         s = RegQueryValueExW(key.get(), w.c_str(), nullptr, &type, data.data(), &got);
         if (s == ERROR_SUCCESS) {
             data.resize(got);
-            return convert(type, std::move(data));
+            return decodeRegistryValue(type, data);
         }
         size = got;
     }

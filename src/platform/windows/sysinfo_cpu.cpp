@@ -2,12 +2,15 @@
 #include <winternl.h>
 #include <cpuid.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <set>
 #include <thread>
 
 #include "base/format.h"
 #include "base/text.h"
 #include "platform/windows/sysinfo_windows.h"
+#include "platform/windows_facts.h"
 #include "platform/windows/win_error.h"
 
 namespace qv::win {
@@ -16,36 +19,29 @@ namespace {
 
 constexpr const char* kCpu0Key = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
 
-struct Topology {
-    int packages = 0, cores = 0, logical = 0;
-    std::uint64_t largestCacheBytes = 0;
-};
+// The offsets the byte walk uses, held against the system's own layout.
+static_assert(offsetof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX, Relationship) == slpi::kRelationship);
+static_assert(offsetof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX, Size) == slpi::kSize);
+static_assert(offsetof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX, Processor) +
+                  offsetof(PROCESSOR_RELATIONSHIP, GroupCount) == slpi::kGroupCount);
+static_assert(offsetof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX, Processor) +
+                  offsetof(PROCESSOR_RELATIONSHIP, GroupMask) == slpi::kGroupMasks);
+static_assert(sizeof(GROUP_AFFINITY) == slpi::kGroupMaskSize && offsetof(GROUP_AFFINITY, Mask) == 0);
+static_assert(offsetof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX, Cache) + offsetof(CACHE_RELATIONSHIP, Level) ==
+              slpi::kCacheLevel);
+static_assert(offsetof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX, Cache) + offsetof(CACHE_RELATIONSHIP, CacheSize) ==
+              slpi::kCacheSize);
+static_assert(RelationProcessorCore == slpi::kCore && RelationCache == slpi::kCache &&
+              RelationProcessorPackage == slpi::kPackage);
 
-Result<Topology> topology() {
+Result<ProcessorTopology> topology() {
     DWORD size = 0;
     GetLogicalProcessorInformationEx(RelationAll, nullptr, &size);
     std::vector<BYTE> buf(size);
     if (size == 0 || !GetLogicalProcessorInformationEx(
                          RelationAll, reinterpret_cast<SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX*>(buf.data()), &size))
         return lastError("GetLogicalProcessorInformationEx");
-    Topology t;
-    int largestLevel = 0;
-    for (DWORD off = 0; off + sizeof(LOGICAL_PROCESSOR_RELATIONSHIP) + sizeof(DWORD) <= size;) {
-        auto* info = reinterpret_cast<SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX*>(buf.data() + off);
-        if (info->Size == 0) break;
-        if (info->Relationship == RelationProcessorPackage) ++t.packages;
-        if (info->Relationship == RelationProcessorCore) {
-            ++t.cores;
-            for (WORD g = 0; g < info->Processor.GroupCount; ++g)
-                t.logical += __builtin_popcountll(info->Processor.GroupMask[g].Mask);
-        }
-        if (info->Relationship == RelationCache && info->Cache.Level >= largestLevel) {
-            largestLevel = info->Cache.Level;
-            t.largestCacheBytes = info->Cache.CacheSize;
-        }
-        off += info->Size;
-    }
-    return t;
+    return walkProcessorTopology(std::span<const std::uint8_t>(buf.data(), std::min<size_t>(size, buf.size())));
 }
 
 // Feature words as Linux names them in /proc/cpuinfo, read from CPUID.

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "platform/windows/sysinfo_windows.h"
 #include "platform/windows/win_error.h"
+#include "platform/windows_facts.h"
 
 namespace qv::win {
 
@@ -56,9 +57,7 @@ Result<std::vector<NetInterfaceFacts>> WindowsSysInfo::netInterfaces(const Conte
         NetInterfaceFacts f;
         // The connection name the user sees ("Ethernet", "Wi-Fi").
         f.Name = a->FriendlyName ? narrow(a->FriendlyName) : std::string(a->AdapterName ? a->AdapterName : "");
-        std::vector<std::string> octets;
-        for (ULONG i = 0; i < a->PhysicalAddressLength; ++i) octets.push_back(qv::sprintf("%02x", a->PhysicalAddress[i]));
-        f.HardwareAddr = join(octets, ":");
+        f.HardwareAddr = hardwareAddressText(a->PhysicalAddress, a->PhysicalAddressLength);
         f.MTU = a->Mtu == 0xFFFFFFFF ? -1 : static_cast<std::int32_t>(a->Mtu);
         f.Flags = flagWords(*a);
         for (auto* u = a->FirstUnicastAddress; u; u = u->Next) {

@@ -2,83 +2,14 @@
 
 #include <wbemidl.h>
 
-#include <charconv>
-
 #include "base/text.h"
 #include "platform/windows/com.h"
+#include "platform/windows/wmi_variant.h"
 #include "platform/windows/win_error.h"
 
 namespace qv::win {
 
 namespace {
-
-// Integers of CIM's unsigned types travel in signed VARIANTs (uint32 in
-// VT_I4, uint16 in VT_I4, uint8 in VT_UI1): put the bits back as the
-// property's own type says.
-WmiValue integerValue(std::int64_t v, CIMTYPE base) {
-    switch (base) {
-    case CIM_UINT8: return WmiValue::ofUInt(static_cast<std::uint8_t>(v));
-    case CIM_UINT16:
-    case CIM_CHAR16: return WmiValue::ofUInt(static_cast<std::uint16_t>(v));
-    case CIM_UINT32: return WmiValue::ofUInt(static_cast<std::uint32_t>(v));
-    case CIM_UINT64: return WmiValue::ofUInt(static_cast<std::uint64_t>(v));
-    default: return WmiValue::ofInt(v);
-    }
-}
-
-// 64-bit integers travel as text.
-WmiValue textValue(BSTR s, CIMTYPE base) {
-    std::string text = s ? narrow(std::wstring_view(s, SysStringLen(s))) : std::string();
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (base == CIM_UINT64) {
-        std::uint64_t u = 0;
-        auto [p, ec] = std::from_chars(b, e, u);
-        if (ec == std::errc() && p == e && !text.empty()) return WmiValue::ofUInt(u);
-    } else if (base == CIM_SINT64) {
-        std::int64_t i = 0;
-        auto [p, ec] = std::from_chars(b, e, i);
-        if (ec == std::errc() && p == e && !text.empty()) return WmiValue::ofInt(i);
-    }
-    return WmiValue::ofText(std::move(text));
-}
-
-WmiValue fromVariant(const VARIANT& v, CIMTYPE base);
-
-// One element of a VARIANT's storage, p pointing at it.
-WmiValue scalar(VARTYPE vt, const void* p, CIMTYPE base) {
-    switch (vt) {
-    case VT_EMPTY:
-    case VT_NULL: return WmiValue::null();
-    case VT_BOOL: return WmiValue::ofBool(*static_cast<const VARIANT_BOOL*>(p) != VARIANT_FALSE);
-    case VT_I1: return integerValue(*static_cast<const signed char*>(p), base);
-    case VT_UI1: return integerValue(*static_cast<const unsigned char*>(p), base);
-    case VT_I2: return integerValue(*static_cast<const SHORT*>(p), base);
-    case VT_UI2: return integerValue(*static_cast<const USHORT*>(p), base);
-    case VT_I4:
-    case VT_INT: return integerValue(*static_cast<const LONG*>(p), base);
-    case VT_UI4:
-    case VT_UINT: return WmiValue::ofUInt(*static_cast<const ULONG*>(p));
-    case VT_I8: return integerValue(*static_cast<const LONGLONG*>(p), base);
-    case VT_UI8: return WmiValue::ofUInt(*static_cast<const ULONGLONG*>(p));
-    case VT_R4: return WmiValue::ofReal(*static_cast<const float*>(p));
-    case VT_R8: return WmiValue::ofReal(*static_cast<const double*>(p));
-    case VT_BSTR: return textValue(*static_cast<const BSTR*>(p), base);
-    case VT_VARIANT: return fromVariant(*static_cast<const VARIANT*>(p), base);
-    default: return WmiValue::null();  // embedded objects and the like: not read by any record
-    }
-}
-
-WmiValue fromVariant(const VARIANT& v, CIMTYPE base) {
-    if (!(v.vt & VT_ARRAY)) return scalar(v.vt, &v.bVal, base);
-    VARTYPE element = v.vt & VT_TYPEMASK;
-    SafeArrayData data((v.vt & VT_BYREF) ? (v.pparray ? *v.pparray : nullptr) : v.parray);
-    if (!data.ok()) return WmiValue::null();
-    std::vector<WmiValue> items;
-    const auto* bytes = static_cast<const unsigned char*>(data.data());
-    for (long i = 0; i < data.count(); ++i) items.push_back(scalar(element, bytes + i * data.elementSize(), base));
-    return WmiValue::ofList(std::move(items));
-}
 
 Result<WmiRow> readObject(IWbemClassObject* object) {
     WmiRow row;
@@ -95,7 +26,7 @@ Result<WmiRow> readObject(IWbemClassObject* object) {
             return Error(hresultText(hr));
         }
         std::string key = name.get() ? narrow(std::wstring_view(name.get(), SysStringLen(name.get()))) : "";
-        row.set(std::move(key), fromVariant(value.get(), type & ~CIM_FLAG_ARRAY));
+        row.set(std::move(key), wmiValueFromVariant(value.get(), type & ~CIM_FLAG_ARRAY));
     }
     object->EndEnumeration();
     return row;
