@@ -64,7 +64,8 @@ def connection_of(target):
         for line in f:
             fields = line.split()
             if fields[4] == target:
-                return fields[2].split(":")[1]
+                major, minor = (int(x) for x in fields[2].split(":"))
+                return str(major << 20 | minor)  # the kernel's own device number
     return None
 
 

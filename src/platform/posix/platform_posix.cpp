@@ -62,7 +62,8 @@ Platform& realPlatform() {
     static linux_sys::LinuxProcesses processes;
     static NoGpuUsage gpu("contadores de vídeo por programa indisponíveis: o Linux não os oferece por processo");
     static linux_sys::PasswdAccounts accounts;
-    static linux_sys::PosixListing listing;
+    static linux_sys::PosixListing plainListing;
+    static BoundedListing listing(plainListing, mounts, kVolumeWait);
     static linux_sys::LinuxVolumes volumes(mounts);
     static linux_sys::LinuxScanLister scanLister;
     static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister};

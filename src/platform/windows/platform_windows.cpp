@@ -55,7 +55,8 @@ Platform& realPlatform() {
     static win::WindowsPdh pdh;
     static PdhGpuUsage gpu(pdh);
     static ProfileListAccounts accounts(registry, &environmentVariable);
-    static win::WindowsListing listing;
+    static win::WindowsListing plainListing;
+    static BoundedListing listing(plainListing, drives, kVolumeWait);
     static win::WindowsVolumes volumes(drives);
     static win::WindowsScanLister scanLister;
     static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister};

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "base/text.h"
+#include "platform/volumes.h"
 #include "platform/windows/sysinfo_windows.h"
 #include "platform/windows/win_error.h"
 
