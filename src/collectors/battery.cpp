@@ -86,13 +86,13 @@ struct Capacities {
     bool staticRefused = false;
 };
 
-Error loadCapacities(WmiSource& wmi, Capacities& c) {
-    OptionalQuery q = optionalWmiQuery(wmi, kWmiRootWMI, "SELECT * FROM BatteryStaticData", c.statics);
+Error loadCapacities(WmiSource& wmi, const Context& ctx, Capacities& c) {
+    OptionalQuery q = optionalWmiQuery(wmi, ctx, kWmiRootWMI, "SELECT * FROM BatteryStaticData", c.statics);
     if (q.undecodable) return q.undecodable.wrap("BatteryStaticData: ");
     c.staticRefused = static_cast<bool>(q.refused);
-    q = optionalWmiQuery(wmi, kWmiRootWMI, "SELECT * FROM BatteryFullChargedCapacity", c.full);
+    q = optionalWmiQuery(wmi, ctx, kWmiRootWMI, "SELECT * FROM BatteryFullChargedCapacity", c.full);
     if (q.undecodable) return q.undecodable.wrap("BatteryFullChargedCapacity: ");
-    q = optionalWmiQuery(wmi, kWmiRootWMI, "SELECT * FROM BatteryCycleCount", c.cycles);
+    q = optionalWmiQuery(wmi, ctx, kWmiRootWMI, "SELECT * FROM BatteryCycleCount", c.cycles);
     if (q.undecodable) return q.undecodable.wrap("BatteryCycleCount: ");
     return Error();
 }
@@ -126,10 +126,10 @@ Battery batteryFrom(const win32Battery& row, size_t i, const Capacities& c) {
 }  // namespace
 
 // Missing data only shows in the status texts; only an undecodable answer ends the collector.
-Error WindowsBatteryCollector::Collect(const Context&, Report& report) {
+Error WindowsBatteryCollector::Collect(const Context& ctx, Report& report) {
     PeripheralsSection& p = report.Peripherals;
     std::vector<win32Battery> rows;
-    if (Error err = wmiQuery(wmi_,
+    if (Error err = wmiQuery(wmi_, ctx,
                              "SELECT DeviceID, Name, EstimatedChargeRemaining, BatteryStatus, Chemistry "
                              "FROM Win32_Battery",
                              rows)) {
@@ -142,7 +142,7 @@ Error WindowsBatteryCollector::Collect(const Context&, Report& report) {
         return Error();
     }
     Capacities capacities;
-    if (Error err = loadCapacities(wmi_, capacities)) return err;
+    if (Error err = loadCapacities(wmi_, ctx, capacities)) return err;
     List<Battery> batteries;
     for (size_t i = 0; i < rows.size(); ++i) batteries.push_back(batteryFrom(rows[i], i, capacities));
     p.Batteries = std::move(batteries);

@@ -114,11 +114,11 @@ std::pair<std::string, std::string> firmwareMode(FirmwareSource& firmware, Regis
     return {"UEFI", *enabled == 1 ? "ativado" : "desativado"};
 }
 
-Error WindowsBoardCollector::Collect(const Context&, Report& report) {
+Error WindowsBoardCollector::Collect(const Context& ctx, Report& report) {
     BoardInfo& b = report.Board;
     Error boardError;
     std::vector<win32BaseBoard> boards;
-    if (Error err = wmiQuery(wmi_, "SELECT Manufacturer, Product, Version, SerialNumber FROM Win32_BaseBoard", boards))
+    if (Error err = wmiQuery(wmi_, ctx, "SELECT Manufacturer, Product, Version, SerialNumber FROM Win32_BaseBoard", boards))
         boardError = err.wrap("Win32_BaseBoard: ");
     else if (!boards.empty()) {
         b.Manufacturer = cleanWMI(boards[0].Manufacturer);
@@ -128,7 +128,7 @@ Error WindowsBoardCollector::Collect(const Context&, Report& report) {
     }
 
     std::vector<win32ComputerSystemProduct> products;
-    if (!wmiQuery(wmi_, "SELECT Vendor, Name, Version, IdentifyingNumber, UUID FROM Win32_ComputerSystemProduct",
+    if (!wmiQuery(wmi_, ctx, "SELECT Vendor, Name, Version, IdentifyingNumber, UUID FROM Win32_ComputerSystemProduct",
                   products) &&
         !products.empty()) {
         b.SystemVendor = cleanWMI(products[0].Vendor);
@@ -139,14 +139,14 @@ Error WindowsBoardCollector::Collect(const Context&, Report& report) {
     }
 
     std::vector<win32BIOS> bios;
-    if (!wmiQuery(wmi_, "SELECT Manufacturer, SMBIOSBIOSVersion, ReleaseDate FROM Win32_BIOS", bios) && !bios.empty()) {
+    if (!wmiQuery(wmi_, ctx, "SELECT Manufacturer, SMBIOSBIOSVersion, ReleaseDate FROM Win32_BIOS", bios) && !bios.empty()) {
         b.BIOSVendor = cleanWMI(bios[0].Manufacturer);
         b.BIOSVersion = cleanWMI(bios[0].SMBIOSBIOSVersion);
         if (std::string date = biosDate(bios[0].ReleaseDate); !date.empty()) b.BIOSDate = date;
     }
 
     std::vector<win32SystemEnclosure> enclosures;
-    if (!wmiQuery(wmi_, "SELECT ChassisTypes FROM Win32_SystemEnclosure", enclosures) && !enclosures.empty() &&
+    if (!wmiQuery(wmi_, ctx, "SELECT ChassisTypes FROM Win32_SystemEnclosure", enclosures) && !enclosures.empty() &&
         !enclosures[0].ChassisTypes.empty())
         b.ChassisType = chassisTypeName(enclosures[0].ChassisTypes.front());
 

@@ -47,9 +47,9 @@ void fillIdentity(const std::vector<ProcessorEntry>& entries, CPUInfo& cpu) {
 }
 
 // One figure per processor object, i.e. per package, whatever the name says.
-void fillCurrentClock(WmiSource& wmi, CPUInfo& cpu) {
+void fillCurrentClock(WmiSource& wmi, const Context& ctx, CPUInfo& cpu) {
     std::vector<win32Processor> rows;
-    if (wmiQuery(wmi, "SELECT CurrentClockSpeed FROM Win32_Processor", rows)) return;
+    if (wmiQuery(wmi, ctx, "SELECT CurrentClockSpeed FROM Win32_Processor", rows)) return;
     std::vector<double> clocks;
     for (const win32Processor& r : rows)
         if (r.CurrentClockSpeed != 0) clocks.push_back(r.CurrentClockSpeed);
@@ -110,7 +110,7 @@ Error CPUCollector::Collect(const Context& ctx, Report& report) {
     if (logical.ok()) cpu.LogicalCores = *logical;
     else remember("núcleos (lógicos)", logical.error());
 
-    fillCurrentClock(wmi_, cpu);
+    fillCurrentClock(wmi_, ctx, cpu);
 
     auto busy = sysinfo_.busyPercent(ctx, kUsageInterval);
     if (!busy.ok()) remember("uso do processador", busy.error());

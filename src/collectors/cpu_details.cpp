@@ -50,9 +50,9 @@ struct CacheLevels {
 
 }  // namespace
 
-Error WindowsCPUDetailsCollector::Collect(const Context&, Report& report) {
+Error WindowsCPUDetailsCollector::Collect(const Context& ctx, Report& report) {
     std::vector<win32ProcessorDetails> details;
-    if (Error err = wmiQuery(wmi_, "SELECT MaxClockSpeed, L2CacheSize, L3CacheSize FROM Win32_Processor", details))
+    if (Error err = wmiQuery(wmi_, ctx, "SELECT MaxClockSpeed, L2CacheSize, L3CacheSize FROM Win32_Processor", details))
         return err.wrap("Win32_Processor: ");
     CPUInfo& cpu = report.CPU;
     if (!details.empty() && details.front().MaxClockSpeed != 0) {
@@ -62,7 +62,7 @@ Error WindowsCPUDetailsCollector::Collect(const Context&, Report& report) {
 
     // Win32_CacheMemory levels: 3 = L1, 4 = L2, 5 = L3.
     std::vector<win32CacheMemory> caches;
-    (void)wmiQuery(wmi_, "SELECT Level, InstalledSize FROM Win32_CacheMemory", caches);
+    (void)wmiQuery(wmi_, ctx, "SELECT Level, InstalledSize FROM Win32_CacheMemory", caches);
     CacheLevels found;
     for (const win32CacheMemory& c : caches)
         if (c.Level >= 3 && c.Level <= 5 && c.InstalledSize != 0) found.add(c.Level - 3, c.InstalledSize);

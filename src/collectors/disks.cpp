@@ -101,20 +101,20 @@ struct Supplements {
     bool reliabilityRefused = false;
 };
 
-Error loadSupplements(WmiSource& wmi, Supplements& s) {
+Error loadSupplements(WmiSource& wmi, const Context& ctx, Supplements& s) {
     std::vector<msftPhysicalDisk> physical;
-    OptionalQuery q = optionalWmiQuery(wmi, kWmiStorage, "SELECT * FROM MSFT_PhysicalDisk", physical);
+    OptionalQuery q = optionalWmiQuery(wmi, ctx, kWmiStorage, "SELECT * FROM MSFT_PhysicalDisk", physical);
     if (q.undecodable) return q.undecodable.wrap("MSFT_PhysicalDisk: ");
     for (auto& d : physical) s.physical[d.DeviceId] = d;
 
     std::vector<msftReliabilityCounter> counters;
-    q = optionalWmiQuery(wmi, kWmiStorage, "SELECT * FROM MSFT_StorageReliabilityCounter", counters);
+    q = optionalWmiQuery(wmi, ctx, kWmiStorage, "SELECT * FROM MSFT_StorageReliabilityCounter", counters);
     if (q.undecodable) return q.undecodable.wrap("MSFT_StorageReliabilityCounter: ");
     s.reliabilityRefused = static_cast<bool>(q.refused);
     for (auto& c : counters) s.reliability[c.DeviceId] = c;
 
     std::vector<failurePredictStatus> predictions;
-    q = optionalWmiQuery(wmi, kWmiRootWMI, "SELECT * FROM MSStorageDriver_FailurePredictStatus", predictions);
+    q = optionalWmiQuery(wmi, ctx, kWmiRootWMI, "SELECT * FROM MSStorageDriver_FailurePredictStatus", predictions);
     if (q.undecodable) return q.undecodable.wrap("MSStorageDriver_FailurePredictStatus: ");
     // Instance names are the drive's PnP id with an instance suffix "_0".
     for (auto& p : predictions) {
@@ -178,15 +178,15 @@ PhysicalDisk diskFrom(const win32DiskDrive& row, const Supplements& s) {
 
 }  // namespace
 
-Error WindowsDisksCollector::Collect(const Context&, Report& report) {
+Error WindowsDisksCollector::Collect(const Context& ctx, Report& report) {
     StorageInfo& storage = report.Storage;
     std::vector<win32DiskDrive> drives;
-    if (Error err = wmiQuery(wmi_, "SELECT * FROM Win32_DiskDrive", drives)) {
+    if (Error err = wmiQuery(wmi_, ctx, "SELECT * FROM Win32_DiskDrive", drives)) {
         storage.DisksStatus = "não disponível: falha ao consultar WMI (" + err.message() + ")";
         return err.wrap("Win32_DiskDrive: ");
     }
     Supplements supplements;
-    if (Error err = loadSupplements(wmi_, supplements)) return err;
+    if (Error err = loadSupplements(wmi_, ctx, supplements)) return err;
 
     List<PhysicalDisk> disks;
     for (const win32DiskDrive& row : drives) disks.push_back(diskFrom(row, supplements));

@@ -144,10 +144,10 @@ bool isBasicDisplayDriver(std::string_view name) {
            (lower.find("basic") != std::string::npos || lower.find("básic") != std::string::npos);
 }
 
-Error WindowsGPUCollector::Collect(const Context&, Report& report) {
+Error WindowsGPUCollector::Collect(const Context& ctx, Report& report) {
     GPUSection& section = report.GPU;
     std::vector<win32VideoController> rows;
-    if (Error err = wmiQuery(wmi_,
+    if (Error err = wmiQuery(wmi_, ctx,
                              "SELECT Name, AdapterCompatibility, DriverVersion, PNPDeviceID, AdapterRAM, "
                              "CurrentHorizontalResolution, CurrentVerticalResolution, CurrentRefreshRate "
                              "FROM Win32_VideoController",

@@ -102,15 +102,15 @@ std::pair<std::string, std::string> licenseChannel(std::string_view text) {
     return {"", ""};
 }
 
-Error WindowsLicenseCollector::Collect(const Context&, Report& report) {
+Error WindowsLicenseCollector::Collect(const Context& ctx, Report& report) {
     LicenseInfo& l = report.License;
     l.Status = "";
     editionAndVersion(registry_, l);
 
     std::vector<softwareLicensingProduct> products;
-    Error productErr = wmiQuery(wmi_, kProductQuery, products);
+    Error productErr = wmiQuery(wmi_, ctx, kProductQuery, products);
     std::vector<softwareLicensingService> service;
-    if (!wmiQuery(wmi_, kServiceQuery, service) && !service.empty())
+    if (!wmiQuery(wmi_, ctx, kServiceQuery, service) && !service.empty())
         l.FirmwareKey = !trimSpace(service[0].OA3xOriginalProductKey).empty();
     for (auto& row : service) std::fill(row.OA3xOriginalProductKey.begin(), row.OA3xOriginalProductKey.end(), '\0');
     service.clear();  // the key itself is never kept

@@ -78,10 +78,10 @@ std::string memoryFormFactor(std::uint32_t code) {
     return code < kFormFactors.size() ? kFormFactors[code] : "";
 }
 
-Error WindowsMemoryModulesCollector::Collect(const Context&, Report& report) {
+Error WindowsMemoryModulesCollector::Collect(const Context& ctx, Report& report) {
     MemoryInfo& mem = report.Memory;
     std::vector<win32PhysicalMemory> rows;
-    if (Error err = wmiQuery(wmi_, "SELECT * FROM Win32_PhysicalMemory", rows)) {
+    if (Error err = wmiQuery(wmi_, ctx, "SELECT * FROM Win32_PhysicalMemory", rows)) {
         mem.ModulesStatus = "não disponível: falha ao consultar WMI (" + err.message() + ")";
         return err.wrap("Win32_PhysicalMemory: ");
     }
@@ -100,7 +100,7 @@ Error WindowsMemoryModulesCollector::Collect(const Context&, Report& report) {
 
     // A failed array query leaves the slot count to the modules themselves.
     std::vector<win32PhysicalMemoryArray> arrays;
-    (void)wmiQuery(wmi_, "SELECT * FROM Win32_PhysicalMemoryArray", arrays);
+    (void)wmiQuery(wmi_, ctx, "SELECT * FROM Win32_PhysicalMemoryArray", arrays);
     i64 slots = 0;
     u64 maxCapacity = 0;
     for (const win32PhysicalMemoryArray& a : arrays) {

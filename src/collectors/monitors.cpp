@@ -106,10 +106,10 @@ std::pair<std::string, bool> videoConnection(std::uint32_t code) {
 
 // A missing class or a refused query shows only in the status; rows that
 // cannot be decoded end the collector.
-Error WindowsMonitorsCollector::Collect(const Context&, Report& report) {
+Error WindowsMonitorsCollector::Collect(const Context& ctx, Report& report) {
     PeripheralsSection& p = report.Peripherals;
     std::vector<wmiMonitorID> rows;
-    OptionalQuery q = optionalWmiQuery(wmi_, kWmiRootWMI, "SELECT * FROM WmiMonitorID", rows);
+    OptionalQuery q = optionalWmiQuery(wmi_, ctx, kWmiRootWMI, "SELECT * FROM WmiMonitorID", rows);
     if (q.undecodable) return q.undecodable.wrap("WmiMonitorID: ");
     if (q.refused) {
         p.MonitorsStatus = "não disponível: WmiMonitorID não respondeu (" + q.refused.message() + ")";
@@ -117,7 +117,7 @@ Error WindowsMonitorsCollector::Collect(const Context&, Report& report) {
     }
 
     std::vector<wmiMonitorConnectionParams> params;
-    q = optionalWmiQuery(wmi_, kWmiRootWMI,
+    q = optionalWmiQuery(wmi_, ctx, kWmiRootWMI,
                          "SELECT InstanceName, VideoOutputTechnology FROM WmiMonitorConnectionParams", params);
     if (q.undecodable) return q.undecodable.wrap("WmiMonitorConnectionParams: ");
     std::map<std::string, std::uint32_t, std::less<>> connections;

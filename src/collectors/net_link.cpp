@@ -36,9 +36,9 @@ NetLinkState connectionState(std::uint16_t code) {
 
 // Adapters are matched by their connection name, the name the interface list
 // carries; interfaces WMI does not know stay as they are.
-Error WindowsNetLinkCollector::Collect(const Context&, Report& report) {
+Error WindowsNetLinkCollector::Collect(const Context& ctx, Report& report) {
     std::vector<win32NetworkAdapter> rows;
-    if (Error err = wmiQuery(wmi_,
+    if (Error err = wmiQuery(wmi_, ctx,
                              "SELECT NetConnectionID, Name, NetConnectionStatus, Speed, PhysicalAdapter FROM "
                              "Win32_NetworkAdapter WHERE NetConnectionID IS NOT NULL",
                              rows))

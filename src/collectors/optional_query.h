@@ -16,11 +16,11 @@ struct OptionalQuery {
 };
 
 template <WmiRecord T>
-OptionalQuery optionalWmiQuery(WmiSource& wmi, std::string_view wmiNamespace, std::string_view wql,
-                               std::vector<T>& records) {
+OptionalQuery optionalWmiQuery(WmiSource& wmi, const Context& ctx, std::string_view wmiNamespace,
+                               std::string_view wql, std::vector<T>& records) {
     records.clear();
     OptionalQuery out;
-    auto rows = wmi.query(wmiNamespace, wql);
+    auto rows = wmi.query(ctx, wmiNamespace, wql);
     if (!rows.ok()) {
         out.refused = rows.error();
         return out;

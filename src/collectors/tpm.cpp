@@ -19,9 +19,9 @@ constexpr auto wmiFields(win32Tpm*) {
                       wmiField("IsActivated_InitialValue", &T::IsActivated_InitialValue)};
 }
 
-void addMaker(WmiSource& wmi, TPMInfo& tpm) {
+void addMaker(WmiSource& wmi, const Context& ctx, TPMInfo& tpm) {
     std::vector<win32Tpm> rows;
-    if (wmiQuery(wmi,
+    if (wmiQuery(wmi, ctx,
                  "SELECT ManufacturerIdTxt, ManufacturerVersion, SpecVersion, IsEnabled_InitialValue, "
                  "IsActivated_InitialValue FROM Win32_Tpm",
                  rows, kWmiTpm) ||
@@ -37,7 +37,7 @@ void addMaker(WmiSource& wmi, TPMInfo& tpm) {
 }  // namespace
 
 // The outcome is told through Checked and Detail only; nothing here fails the run.
-Error WindowsTPMCollector::Collect(const Context&, Report& report) {
+Error WindowsTPMCollector::Collect(const Context& ctx, Report& report) {
     TPMInfo& tpm = report.Board.TPM;
     TpmAnswer answer = firmware_.tpmDeviceInfo();
     if (!answer.available) {
@@ -56,7 +56,7 @@ Error WindowsTPMCollector::Collect(const Context&, Report& report) {
     tpm.Checked = true;
     if (answer.info.TPMVersion == 1) tpm.Version = "1.2";
     else if (answer.info.TPMVersion == 2) tpm.Version = "2.0";
-    if (!tpm.Version.empty()) addMaker(wmi_, tpm);
+    if (!tpm.Version.empty()) addMaker(wmi_, ctx, tpm);
     return Error();
 }
 

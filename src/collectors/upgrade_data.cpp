@@ -14,9 +14,9 @@ struct win32NamedDevice {
 constexpr auto wmiFields(win32NamedDevice*) { return std::tuple{wmiField("Name", &win32NamedDevice::Name)}; }
 
 // A refused or undecodable answer counts as no devices.
-std::vector<std::string> deviceNames(WmiSource& wmi, std::string_view wql) {
+std::vector<std::string> deviceNames(WmiSource& wmi, const Context& ctx, std::string_view wql) {
     std::vector<win32NamedDevice> rows;
-    if (wmiQuery(wmi, wql, rows)) return {};
+    if (wmiQuery(wmi, ctx, wql, rows)) return {};
     std::vector<std::string> names;
     for (auto& r : rows) names.push_back(std::move(r.Name));
     return names;
@@ -47,14 +47,14 @@ void readFirmwareTable(FirmwareSource& firmware, UpgradesSection& u) {
     if (u.Slots.empty()) u.SlotsStatus = "o firmware não lista os slots de expansão (comum em notebooks e mini PCs)";
 }
 
-void readControllers(WmiSource& wmi, UpgradesSection& u) {
-    for (const std::string& name : deviceNames(wmi, "SELECT Name FROM Win32_IDEController")) {
+void readControllers(WmiSource& wmi, const Context& ctx, UpgradesSection& u) {
+    for (const std::string& name : deviceNames(wmi, ctx, "SELECT Name FROM Win32_IDEController")) {
         if (!containsAny(toLowerASCII(name), {"sata", "ahci"})) continue;
         u.SATAController = true;
         u.SATAControllers.push_back(name);
     }
     i64 nvme = 0;
-    for (const std::string& name : deviceNames(wmi, "SELECT Name FROM Win32_SCSIController")) {
+    for (const std::string& name : deviceNames(wmi, ctx, "SELECT Name FROM Win32_SCSIController")) {
         const std::string lower = toLowerASCII(name);
         if (containsAny(lower, {"nvm express", "nvme"})) {
             ++nvme;
@@ -76,14 +76,14 @@ void readSATAPorts(RegistrySource& registry, UpgradesSection& u) {
     u.SATAPortsSource = "registro HARDWARE\\DEVICEMAP\\Scsi (portas da controladora AHCI)";
 }
 
-void readChipset(WmiSource& wmi, BoardInfo& b) {
+void readChipset(WmiSource& wmi, const Context& ctx, BoardInfo& b) {
     if (std::string name = detectChipset({b.Product}); !name.empty()) {
         b.Chipset = name;
         b.ChipsetSource = "nome da placa-mãe";
         return;
     }
     const std::vector<std::string> devices = deviceNames(
-        wmi,
+        wmi, ctx,
         "SELECT Name FROM Win32_PnPEntity WHERE Name LIKE '%LPC%' OR Name LIKE '%eSPI%' OR Name LIKE '%Chipset%' OR "
         "Name LIKE '%SMBus%'");
     if (std::string name = detectChipset(devices); !name.empty()) {
@@ -96,12 +96,12 @@ void readChipset(WmiSource& wmi, BoardInfo& b) {
 
 // Every shortfall shows in a status or source text, or as a field left at its
 // default; nothing here is an error of the run.
-Error WindowsUpgradeDataCollector::Collect(const Context&, Report& report) {
+Error WindowsUpgradeDataCollector::Collect(const Context& ctx, Report& report) {
     UpgradesSection& u = report.Upgrades;
     readFirmwareTable(firmware_, u);
-    readControllers(wmi_, u);
+    readControllers(wmi_, ctx, u);
     readSATAPorts(registry_, u);
-    readChipset(wmi_, report.Board);
+    readChipset(wmi_, ctx, report.Board);
     return Error();
 }
 

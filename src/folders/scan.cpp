@@ -4,9 +4,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 
+#include "base/text.h"
 #include "folders/tree.h"
 
 namespace qv {
@@ -45,14 +49,11 @@ public:
     template <class Run>
     WalkerPool(int slots, Run run) : free_(slots), slots_(slots), run_(std::move(run)) {}
 
-    ~WalkerPool() {
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            stop_ = true;
-        }
-        work_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
+    ~WalkerPool() { stop(); }
+
+    // Each walker keeps owner alive while it runs, so that a walker left
+    // behind inside a listing call still has the pool and everything beside it.
+    void keepAlive(std::weak_ptr<void> owner) { owner_ = std::move(owner); }
 
     // Takes a slot without waiting; false when every walker is busy.
     bool tryTakeSlot() {
@@ -68,9 +69,13 @@ public:
     bool handOver(Job& job) {
         {
             std::lock_guard<std::mutex> lock(mu_);
+            if (stop_) {
+                free_.fetch_add(1);
+                return false;
+            }
             if (threads_.size() < static_cast<std::size_t>(slots_) && threads_.size() <= outstanding_) {
                 try {
-                    threads_.emplace_back([this] { serve(); });
+                    threads_.emplace_back([this, keep = owner_.lock()] { serve(); });
                 } catch (const std::system_error&) {
                     // The system refused another thread. The walkers there are
                     // will take the job; without any, the caller walks it.
@@ -87,10 +92,33 @@ public:
         return true;
     }
 
-    // Until every job handed over, and every job those handed over, has ended.
-    void wait() {
+    // Until every job handed over, and every job those handed over, has
+    // ended, or until `until` has passed; false in that case.
+    bool waitUntil(std::chrono::steady_clock::time_point until) {
         std::unique_lock<std::mutex> lock(mu_);
-        idle_.wait(lock, [this] { return outstanding_ == 0; });
+        return idle_.wait_until(lock, until, [this] { return outstanding_ == 0; });
+    }
+
+    // Ends the idle walkers and waits for them.
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            stop_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& t : threads_)
+            if (t.joinable()) t.join();
+    }
+
+    // Lets the walkers go without waiting for them: idle ones end at once,
+    // busy ones when their job returns.
+    void abandon() {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            stop_ = true;
+            for (std::thread& t : threads_) t.detach();
+        }
+        work_.notify_all();
     }
 
 private:
@@ -113,6 +141,7 @@ private:
     std::atomic<int> free_;
     int slots_;
     std::function<void(Job&)> run_;
+    std::weak_ptr<void> owner_;
     std::mutex mu_;
     std::condition_variable work_, idle_;
     std::deque<Job> jobs_;
@@ -121,12 +150,44 @@ private:
     std::vector<std::thread> threads_;
 };
 
-class scanner {
+// One root's walk. Scan owns it jointly with the walker threads: when a
+// listing call does not come back by the deadline, Scan leaves the walk
+// behind and reads what was gathered, and the walker that is stuck finds
+// everything it touches still there when it returns, but writes nothing more.
+class scanner : public std::enable_shared_from_this<scanner> {
 public:
     scanner(const Context& ctx, const std::string& root, std::vector<std::string> skip, int slots, Progress& prog,
             ScanLister& lister)
         : ctx_(ctx), skip_(std::move(skip)), skipDepth_(depthOfOtherRoots(root, skip_, lister.separator())),
-          prog_(prog), sep_(lister.separator()), pool_(slots, [this](Job& job) { walk(std::move(job)); }) {}
+          prog_(prog), sep_(lister.separator()), pool_(slots, [this](Job& job) { walk(std::move(job)); }),
+          root_(root) {}
+
+    node& root() { return root_; }
+
+    // Walks the root on a walker thread and waits for the whole walk, or,
+    // when ctx is done and the walk has not ended `grace` later, abandons
+    // it. True when the walk was abandoned.
+    bool run(std::unique_ptr<ScanFolder> dir, const std::string& path, std::chrono::steady_clock::duration grace) {
+        using Clock = std::chrono::steady_clock;
+        pool_.keepAlive(weak_from_this());
+        Job job{&root_, std::move(dir), 0, path};
+        if (!(pool_.tryTakeSlot() && pool_.handOver(job))) walk(std::move(job));
+        std::optional<Clock::time_point> windDownEnd;
+        for (;;) {
+            if (pool_.waitUntil(Clock::now() + std::chrono::milliseconds(100))) {
+                pool_.stop();
+                return false;
+            }
+            if (!windDownEnd && ctx_.done()) windDownEnd = Clock::now() + grace;
+            if (windDownEnd && Clock::now() >= *windDownEnd) break;
+        }
+        // Nothing is written into the tree or the counters once this is set,
+        // so the tree can be read while a walker is still inside the system.
+        std::unique_lock<std::shared_mutex> lock(gate_);
+        abandoned_ = true;
+        pool_.abandon();
+        return true;
+    }
 
     // Reads a folder and its subtree: depth first on an explicit stack, so
     // that no depth of folders can exhaust the thread's stack; each subfolder,
@@ -152,8 +213,6 @@ public:
         }
     }
 
-    void waitForWalkers() { pool_.wait(); }
-
     std::atomic<std::uint64_t> unreadable{0}, dirs{0}, files{0};
 
 private:
@@ -178,6 +237,8 @@ private:
         node& n = *job.n;
         entries.clear();
         Error err = job.dir->list(ctx_, entries);
+        std::shared_lock<std::shared_mutex> gate(gate_);
+        if (abandoned_) return;
         if (err && entries.empty()) {
             unreadable.fetch_add(1, std::memory_order_relaxed);
             return;
@@ -227,13 +288,22 @@ private:
         return deepest;
     }
 
-    const Context& ctx_;
+    const Context ctx_;
     std::vector<std::string> skip_;
     std::size_t skipDepth_;
+    // Owned by the caller of Scan: touched only through the gate.
     Progress& prog_;
     char sep_;
+    std::shared_mutex gate_;
+    bool abandoned_ = false;  // under gate_
     WalkerPool pool_;
+    node root_;
 };
+
+// How long after the deadline a root's walk may take to wind down before it
+// is abandoned: walkers finish the folder they are in, which is quick unless
+// the system does not answer.
+constexpr auto kWindDown = std::chrono::seconds(2);
 
 }  // namespace
 
@@ -245,18 +315,20 @@ void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress
     FoldersSection result;
     result.Roots = List<FolderRoot>::emptyList();
     result.Hints = List<FolderHint>::emptyList();
-    std::vector<node> nodes;
-    nodes.reserve(roots.size());
+    std::vector<std::shared_ptr<scanner>> walks;
+    std::vector<std::string> stuck;
     for (const Root& root : roots) {
         if (ctx.done()) break;
         prog.setCurrent(root.Path);
         std::vector<std::string> skip;
         for (const Root& other : roots)
             if (&other != &root) skip.push_back(other.Path);
-        node& n = nodes.emplace_back(root.Path);
-        scanner s(ctx, root.Path, std::move(skip), walkerSlots(root.Media, logicalProcessors), prog, lister);
-        s.walk(Job{&n, lister.open(root.Path), 0, root.Path});
-        s.waitForWalkers();
+        auto walk = std::make_shared<scanner>(ctx, root.Path, std::move(skip),
+                                              walkerSlots(root.Media, logicalProcessors), prog, lister);
+        walks.push_back(walk);
+        scanner& s = *walk;
+        if (s.run(lister.open(root.Path), root.Path, kWindDown)) stuck.push_back(root.Path);
+        node& n = s.root();
         finish(n);
         FolderRoot fr;
         fr.Path = root.Path;
@@ -274,7 +346,7 @@ void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress
     }
     unscanned(result.Roots);
     RootNodes byPath;
-    for (std::size_t i = 0; i < nodes.size(); ++i) byPath.emplace_back(roots[i].Path, &nodes[i]);
+    for (std::size_t i = 0; i < walks.size(); ++i) byPath.emplace_back(roots[i].Path, &walks[i]->root());
     result.Hints = List<FolderHint>(findHints(byPath, lister));
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     result.DurationSeconds = static_cast<double>(ms) / 1000;
@@ -282,6 +354,8 @@ void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress
         result.Partial = true;
         result.PartialReason = kPartialReason;
     }
+    if (!stuck.empty())
+        result.Note = "não respondeu a tempo e ficou de fora da contagem: uma pasta em " + joinSentence(stuck);
     section = std::move(result);
 }
 

@@ -102,7 +102,7 @@ void FakeWmi::fail(std::string_view wmiNamespace, std::string_view wql, std::str
     answers_[key(wmiNamespace, wql)] = Answer{{}, Error(std::move(errorText))};
 }
 
-Result<std::vector<WmiRow>> FakeWmi::query(std::string_view wmiNamespace, std::string_view wql) {
+Result<std::vector<WmiRow>> FakeWmi::query(const Context&, std::string_view wmiNamespace, std::string_view wql) {
     asked_.emplace_back(std::string(wmiNamespace), std::string(wql));
     auto it = answers_.find(key(wmiNamespace, wql));
     if (it == answers_.end())

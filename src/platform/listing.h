@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bounded.h"
 #include "base/error.h"
 
 namespace qv {
@@ -35,6 +36,26 @@ public:
     virtual Result<std::vector<ListedEntry>> list(const std::string& path) = 0;
     // Joins a folder and a name with the system's separator.
     virtual std::string join(std::string_view folder, std::string_view name) = 0;
+};
+
+// Another listing whose calls each run within bound on a thread the caller
+// may leave (see BoundedCalls): a profile folder on a network share whose
+// server is gone, or a dead disk mounted among the homes, costs its caller the
+// bound once and then fails at once while the first call is still stuck.
+class BoundedListing : public FolderListing {
+public:
+    BoundedListing(FolderListing& inner, BoundedCalls& calls, Context::Clock::duration bound)
+        : inner_(inner), calls_(calls), bound_(bound) {}
+
+    Result<PathInfo> info(const std::string& path) override;
+    Result<std::vector<ListedEntry>> list(const std::string& path) override;
+    std::string join(std::string_view folder, std::string_view name) override { return inner_.join(folder, name); }
+
+private:
+    // Outlives every call: the real listing is made once for the whole program.
+    FolderListing& inner_;
+    BoundedCalls& calls_;
+    Context::Clock::duration bound_;
 };
 
 // Folders held in memory, for tests; paths use backslashes and are matched

@@ -2,6 +2,7 @@
 // The computer's volumes as the folder scan sees them: which are local fixed
 // disks, how full they are and on what medium. Windows answers drive letter by
 // drive letter; Linux from the mount table and sysfs.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +19,13 @@ struct VolumeFacts {
     std::string Fstype;   // empty when it cannot be read
     std::string Media;    // "SSD", "HD" or empty when the kind cannot be told
     bool USB = false;     // sits on a USB bus
+    bool Answered = true; // false: the volume did not answer in time, nothing else is known
 };
+
+// How long one volume's facts are waited for. A disk that stopped answering
+// or a network drive whose server is gone costs this once; later calls on the
+// same volume fail at once while the first is still stuck.
+inline constexpr std::chrono::seconds kVolumeWait{5};
 
 class VolumeSource {
 public:

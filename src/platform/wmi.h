@@ -7,7 +7,9 @@
 // service sends uint64 properties as text and uint32 ones in a signed 32-bit
 // VARIANT, so the readers below accept any representation that holds a value
 // of the field's type and refuse only what cannot be one.
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <map>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/context.h"
 #include "base/error.h"
 #include "base/format.h"
 
@@ -65,7 +68,34 @@ class WmiSource {
 public:
     virtual ~WmiSource() = default;
     // Rows in the service's order. An error carries the service's own text.
-    virtual Result<std::vector<WmiRow>> query(std::string_view wmiNamespace, std::string_view wql) = 0;
+    // A query gives up once ctx is done.
+    virtual Result<std::vector<WmiRow>> query(const Context& ctx, std::string_view wmiNamespace,
+                                              std::string_view wql) = 0;
+};
+
+// The longest a single query may take, whatever time the run has left: a
+// provider that hangs costs its collector this much, and the run goes on.
+inline constexpr std::chrono::seconds kWmiQueryCeiling{20};
+
+// Serves the queries of a service one at a time on a worker thread of its
+// own, each bounded by the caller's deadline and by a ceiling. A query that
+// runs out fails with "WMI não respondeu em N s" and its work is abandoned,
+// not joined; while abandoned work is still stuck inside the service, later
+// queries fail at once instead of queueing behind it.
+class SerialWmi : public WmiSource {
+public:
+    SerialWmi(std::shared_ptr<WmiSource> service, Context::Clock::duration ceiling);
+    ~SerialWmi() override;
+    SerialWmi(const SerialWmi&) = delete;
+    SerialWmi& operator=(const SerialWmi&) = delete;
+
+    Result<std::vector<WmiRow>> query(const Context& ctx, std::string_view wmiNamespace,
+                                      std::string_view wql) override;
+
+private:
+    struct Worker;
+    std::shared_ptr<Worker> worker_;
+    Context::Clock::duration ceiling_;
 };
 
 // Typed reads of one property. A property the row lacks, or a null value,
@@ -114,10 +144,10 @@ Error fillWmiRecord(const WmiRow& row, T& record) {
 // failure reads "falha ao decodificar resposta do WMI: <description>"; a
 // failure of the service returns its own text unchanged.
 template <WmiRecord T>
-Error wmiQuery(WmiSource& wmi, std::string_view wql, std::vector<T>& records,
+Error wmiQuery(WmiSource& wmi, const Context& ctx, std::string_view wql, std::vector<T>& records,
                std::string_view wmiNamespace = kWmiCimv2) {
     records.clear();
-    auto rows = wmi.query(wmiNamespace, wql);
+    auto rows = wmi.query(ctx, wmiNamespace, wql);
     if (!rows.ok()) return rows.error();
     std::vector<T> filled(rows->size());
     for (size_t i = 0; i < rows->size(); ++i) {
@@ -157,7 +187,8 @@ public:
     Error load(const std::string& path);
     Error loadText(std::string_view text);
 
-    Result<std::vector<WmiRow>> query(std::string_view wmiNamespace, std::string_view wql) override;
+    Result<std::vector<WmiRow>> query(const Context& ctx, std::string_view wmiNamespace,
+                                      std::string_view wql) override;
 
     // Every (namespace, WQL) asked so far, in order.
     const std::vector<std::pair<std::string, std::string>>& asked() const { return asked_; }

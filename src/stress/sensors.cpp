@@ -80,11 +80,16 @@ double mean(const std::vector<double>& values) {
     return sum / static_cast<double>(values.size());
 }
 
+// A reading that does not come within this is no reading: the samples are
+// two seconds apart and a hung counter must not hold the test up.
+Context readingDeadline() { return Context::withTimeout(std::chrono::seconds(2)); }
+
 }  // namespace
 
 TempReading WmiStressSensor::tempC() {
+    const Context ctx = readingDeadline();
     std::vector<perfThermalZone> zones;
-    if (wmiQuery(wmi_, "SELECT Name, HighPrecisionTemperature, Temperature FROM "
+    if (wmiQuery(wmi_, ctx, "SELECT Name, HighPrecisionTemperature, Temperature FROM "
                        "Win32_PerfFormattedData_Counters_ThermalZoneInformation", zones))
         return {};
     double hottest = 0;
@@ -93,8 +98,9 @@ TempReading WmiStressSensor::tempC() {
 }
 
 double WmiStressSensor::mhz() {
+    const Context ctx = readingDeadline();
     std::vector<perfProcessorInfo> rows;
-    if (wmiQuery(wmi_, "SELECT Name, ProcessorFrequency, PercentProcessorPerformance FROM "
+    if (wmiQuery(wmi_, ctx, "SELECT Name, ProcessorFrequency, PercentProcessorPerformance FROM "
                        "Win32_PerfFormattedData_Counters_ProcessorInformation WHERE Name = '_Total'", rows) ||
         rows.empty())
         return 0;

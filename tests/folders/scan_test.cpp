@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -162,6 +164,51 @@ TEST(Scan, DeadlineInTheFirstRootLeavesThePartialFiguresOfThatRootOnly) {
     EXPECT_TRUE(none.Roots.empty());
     EXPECT_FALSE(none.Roots.isNull());
     EXPECT_FALSE(none.Hints.isNull());
+}
+
+// A folder whose listing never comes back (a dead drive under the root): the
+// scan ends once its deadline has passed, with what the other walkers read,
+// and names the root it had to leave. The lister outlives the test, since the
+// walker stuck in it is released only at the end and finishes on its own.
+TEST(Scan, ListingThatNeverReturnsIsLeftBehindAtTheDeadline) {
+    static FakeScanLister& fake = *new FakeScanLister;
+    std::size_t c = fake.addFolder();
+    fake.addRoot("C:\\", c);
+    fake.addFile(c, "a", 10);
+    std::size_t dead = fake.addSubfolder(c, "dead");
+    fake.addFile(dead, "f", 1000);
+    for (int i = 0; i < 5; ++i) fake.addFile(fake.addSubfolder(c, "p" + std::to_string(i)), "f", 10);
+    struct Gate {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool released = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    fake.onList = [gate, dead](std::size_t folder) {
+        if (folder != dead) return;
+        std::unique_lock<std::mutex> lock(gate->mu);
+        gate->cv.wait(lock, [&] { return gate->released; });
+    };
+    Progress progress;
+
+    FoldersSection s = scan({root("C:\\"), root("D:\\")}, fake, Context::withTimeout(std::chrono::milliseconds(300)),
+                            4, &progress);
+    {
+        std::lock_guard<std::mutex> lock(gate->mu);
+        gate->released = true;
+    }
+    gate->cv.notify_all();
+
+    EXPECT_TRUE(s.Partial);
+    EXPECT_EQ(s.Note, "não respondeu a tempo e ficou de fora da contagem: uma pasta em C:\\");
+    ASSERT_EQ(s.Roots.size(), 1u);
+    EXPECT_EQ(s.Roots[0].Dirs, 6u);
+    EXPECT_EQ(s.Roots[0].Files, 6u);
+    EXPECT_EQ(s.Roots[0].ScannedBytes, 60u) << "the stuck folder adds nothing";
+    EXPECT_EQ(progress.Dirs.load(), 6u);
+    // The walker that comes back later writes nothing into the finished section.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(progress.Dirs.load(), 6u);
 }
 
 TEST(Scan, WalkerThreadsStayWithinTheSlots) {

@@ -36,7 +36,8 @@ TEST(LinuxVolumes, BlockDeviceKinds) {
 }
 
 TEST(LinuxVolumes, RootFileSystemComesFirstAndOnce) {
-    ls::LinuxVolumes source;
+    qv::BoundedCalls calls;
+    ls::LinuxVolumes source(calls);
     std::vector<VolumeFacts> volumes = source.volumes();
     std::vector<Root> roots = LocalRoots(source);
     ASSERT_FALSE(volumes.empty());

@@ -97,7 +97,8 @@ TEST(LinuxParsers, OsRelease) {
 
 // This machine, as the kernel tells it.
 TEST(LinuxSysInfo, AnswersForThisMachine) {
-    ls::LinuxSysInfo sys;
+    qv::BoundedCalls calls;
+    ls::LinuxSysInfo sys(calls);
     qv::Context ctx = qv::Context::background();
     auto logical = sys.coreCount(ctx, true);
     ASSERT_TRUE(logical.ok());
@@ -204,7 +205,8 @@ TEST(LinuxSysInfo, InterfaceNamesEqualIpLink) {
         const size_t end = line.find_first_of("@:", start);
         want.push_back(line.substr(start, end - start));
     }
-    ls::LinuxSysInfo sys;
+    qv::BoundedCalls calls;
+    ls::LinuxSysInfo sys(calls);
     auto ifs = sys.netInterfaces(qv::Context::background());
     ASSERT_TRUE(ifs.ok()) << ifs.error().message();
     std::vector<std::string> got;

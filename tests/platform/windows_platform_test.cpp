@@ -60,7 +60,7 @@ bool underWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_g
 
 TEST(WindowsWmi, ClassWithRows) {
     std::vector<ProcessorRow> cpus;
-    qv::Error err = qv::wmiQuery(real().wmi, "SELECT * FROM Win32_Processor", cpus);
+    qv::Error err = qv::wmiQuery(real().wmi, qv::Context::background(), "SELECT * FROM Win32_Processor", cpus);
     ASSERT_FALSE(err) << err.message();
     ASSERT_GE(cpus.size(), 1u);
     EXPECT_FALSE(cpus[0].Name.empty());
@@ -70,7 +70,7 @@ TEST(WindowsWmi, ClassWithRows) {
     EXPECT_EQ(cpus[0].Architecture, 9);  // x64
 
     std::vector<MemoryRow> modules;
-    err = qv::wmiQuery(real().wmi, "SELECT Capacity, FormFactor, BankLabel FROM Win32_PhysicalMemory", modules);
+    err = qv::wmiQuery(real().wmi, qv::Context::background(), "SELECT Capacity, FormFactor, BankLabel FROM Win32_PhysicalMemory", modules);
     ASSERT_FALSE(err) << err.message();
     ASSERT_GE(modules.size(), 1u);
     EXPECT_GT(modules[0].Capacity, 0u);  // uint64 arrives as text
@@ -78,11 +78,11 @@ TEST(WindowsWmi, ClassWithRows) {
 
 TEST(WindowsWmi, EmptyClassAndUnknownNamespace) {
     std::vector<BatteryRow> batteries(2);
-    qv::Error err = qv::wmiQuery(real().wmi, "SELECT Name, EstimatedChargeRemaining FROM Win32_Battery", batteries);
+    qv::Error err = qv::wmiQuery(real().wmi, qv::Context::background(), "SELECT Name, EstimatedChargeRemaining FROM Win32_Battery", batteries);
     EXPECT_FALSE(err) << err.message();
 
     std::vector<TpmRow> tpm(1);
-    err = qv::wmiQuery(real().wmi, "SELECT * FROM Win32_Tpm", tpm, qv::kWmiTpm);
+    err = qv::wmiQuery(real().wmi, qv::Context::background(), "SELECT * FROM Win32_Tpm", tpm, qv::kWmiTpm);
     if (underWine()) {
         ASSERT_TRUE(err);  // Wine has no such namespace
         EXPECT_EQ(err.message(), "0x8004100E");
@@ -92,7 +92,7 @@ TEST(WindowsWmi, EmptyClassAndUnknownNamespace) {
         EXPECT_EQ(err.message().find("falha ao decodificar"), std::string::npos) << err.message();
         EXPECT_TRUE(tpm.empty());
     }
-    err = qv::wmiQuery(real().wmi, "SELECT * FROM Win32_Processor", tpm, "root\\quorvex\\NoSuchNamespace");
+    err = qv::wmiQuery(real().wmi, qv::Context::background(), "SELECT * FROM Win32_Processor", tpm, "root\\quorvex\\NoSuchNamespace");
     ASSERT_TRUE(err);
     EXPECT_FALSE(err.message().empty());
     RecordProperty("unknownNamespaceError", err.message());
@@ -106,7 +106,7 @@ TEST(WindowsWmi, ConcurrentCallersEachGetTheirRows) {
         threads.emplace_back([t, &counts, &errors] {
             for (int i = 0; i < 3; ++i) {
                 std::vector<ProcessorRow> rows;
-                if (qv::Error err = qv::wmiQuery(real().wmi, "SELECT Name, DeviceID FROM Win32_Processor", rows)) {
+                if (qv::Error err = qv::wmiQuery(real().wmi, qv::Context::background(), "SELECT Name, DeviceID FROM Win32_Processor", rows)) {
                     errors[t] = err.message();
                     return;
                 }

@@ -42,7 +42,7 @@ qv::FakeWmi recorded() {
 TEST(WmiQuery, FillsRecordsByPropertyNameFromServiceRepresentations) {
     qv::FakeWmi wmi = recorded();
     std::vector<MemoryRow> rows(5);  // replaced, not appended to
-    qv::Error err = qv::wmiQuery(wmi, "SELECT * FROM Win32_PhysicalMemory", rows);
+    qv::Error err = qv::wmiQuery(wmi, qv::Context::background(), "SELECT * FROM Win32_PhysicalMemory", rows);
     ASSERT_FALSE(err) << err.message();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].BankLabel, "BANK 0");
@@ -63,17 +63,17 @@ TEST(WmiQuery, FillsRecordsByPropertyNameFromServiceRepresentations) {
 TEST(WmiQuery, NamespacesListsEmptyResultsAndServiceErrors) {
     qv::FakeWmi wmi = recorded();
     std::vector<EnclosureRow> enclosures;
-    ASSERT_FALSE(qv::wmiQuery(wmi, "SELECT ChassisTypes FROM Win32_SystemEnclosure", enclosures));
+    ASSERT_FALSE(qv::wmiQuery(wmi, qv::Context::background(), "SELECT ChassisTypes FROM Win32_SystemEnclosure", enclosures));
     ASSERT_EQ(enclosures.size(), 1u);
     EXPECT_EQ(enclosures[0].ChassisTypes, (std::vector<std::int32_t>{10, 31}));
 
     std::vector<EnclosureRow> none(3);
-    qv::Error err = qv::wmiQuery(wmi, "SELECT * FROM MSFT_PhysicalDisk", none, qv::kWmiStorage);
+    qv::Error err = qv::wmiQuery(wmi, qv::Context::background(), "SELECT * FROM MSFT_PhysicalDisk", none, qv::kWmiStorage);
     EXPECT_FALSE(err) << err.message();
     EXPECT_TRUE(none.empty());
 
     std::vector<EnclosureRow> failed(3);
-    err = qv::wmiQuery(wmi, "SELECT * FROM WmiMonitorID", failed, qv::kWmiRootWMI);
+    err = qv::wmiQuery(wmi, qv::Context::background(), "SELECT * FROM WmiMonitorID", failed, qv::kWmiRootWMI);
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message(), "0x80041010");  // the service's text, untouched
     EXPECT_TRUE(failed.empty());
@@ -86,7 +86,7 @@ TEST(WmiQuery, UnconvertibleValueFailsTheWholeQuery) {
     bad.set("Capacity", WmiValue::ofText("muito"));
     wmi.add(qv::kWmiCimv2, "Q", {good, bad});
     std::vector<MemoryRow> rows;
-    qv::Error err = qv::wmiQuery(wmi, "Q", rows);
+    qv::Error err = qv::wmiQuery(wmi, qv::Context::background(), "Q", rows);
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message().rfind("falha ao decodificar resposta do WMI: ", 0), 0u) << err.message();
     EXPECT_NE(err.message().find("Capacity"), std::string::npos) << err.message();
@@ -179,7 +179,7 @@ TEST(WmiReaders, TextBooleanAndIntegerList) {
 TEST(FakeWmi, UnrecordedQueriesAndBadFixturesAreErrors) {
     qv::FakeWmi wmi;
     std::vector<EnclosureRow> rows;
-    qv::Error err = qv::wmiQuery(wmi, "SELECT * FROM Win32_Fan", rows);
+    qv::Error err = qv::wmiQuery(wmi, qv::Context::background(), "SELECT * FROM Win32_Fan", rows);
     ASSERT_TRUE(err);
     EXPECT_NE(err.message().find("Win32_Fan"), std::string::npos);
 
@@ -188,7 +188,7 @@ TEST(FakeWmi, UnrecordedQueriesAndBadFixturesAreErrors) {
     EXPECT_TRUE(wmi.loadText("query root\\cimv2 Q\nrow\nA = [1, 2\n"));
     EXPECT_TRUE(wmi.loadText("query root\\cimv2 Q\nrow\nA = 1 2\n"));
     EXPECT_FALSE(wmi.loadText("query ROOT\\CIMV2 Q\nrow\nA = \"say \\\"hi\\\"\"\n"));
-    auto got = wmi.query("root\\cimv2", "Q");  // namespaces match in any case
+    auto got = wmi.query(qv::Context::background(), "root\\cimv2", "Q");  // namespaces match in any case
     ASSERT_TRUE(got.ok());
     EXPECT_EQ(got->at(0).find("A")->text, "say \"hi\"");
 }

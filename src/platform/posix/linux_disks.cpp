@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "platform/posix/linux_sysinfo.h"
+#include "platform/volumes.h"
 
 namespace qv::linux_sys {
 
@@ -71,10 +72,22 @@ Result<std::vector<PartitionFacts>> mountedPartitions(bool all) {
 
 Result<std::vector<PartitionFacts>> LinuxSysInfo::partitions(const Context&, bool all) { return mountedPartitions(all); }
 
-Result<UsageFacts> LinuxSysInfo::usage(const Context&, std::string_view mountpoint) {
+Result<UsageFacts> LinuxSysInfo::usage(const Context& ctx, std::string_view mountpoint) {
     std::string path(mountpoint);
-    struct statvfs st {};
-    if (statvfs(path.c_str(), &st) != 0) return Error("statvfs " + path + ": " + std::strerror(errno));
+    struct Answer {
+        int result = -1, error = 0;
+        struct statvfs st {};
+    } a;
+    // A file system whose server or disk stopped answering blocks statvfs.
+    Bounded b = calls_.run<Answer>(ctx, path, kVolumeWait, [path] {
+        Answer r;
+        r.result = statvfs(path.c_str(), &r.st);
+        r.error = errno;
+        return r;
+    }, a);
+    if (!b.done()) return Error(b.noAnswer());
+    if (a.result != 0) return Error("statvfs " + path + ": " + std::strerror(a.error));
+    const struct statvfs& st = a.st;
     UsageFacts u;
     std::uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
     u.Total = static_cast<std::uint64_t>(st.f_blocks) * unit;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bounded.h"
 #include "platform/sysinfo.h"
 
 namespace qv::linux_sys {
@@ -56,6 +57,8 @@ void applySysNetLink(const SysNetLink& link, bool up, NetInterfaceFacts& facts);
 
 class LinuxSysInfo : public SysInfoSource {
 public:
+    // Mounted file systems are read through calls, each within kVolumeWait.
+    explicit LinuxSysInfo(BoundedCalls& calls) : calls_(calls) {}
     Result<std::string> osHostname() override;
     Result<std::string> accountName() override;
     Result<HostFacts> hostFacts(const Context& ctx) override;
@@ -67,6 +70,9 @@ public:
     Result<std::vector<NetInterfaceFacts>> netInterfaces(const Context& ctx) override;
     Result<std::vector<PartitionFacts>> partitions(const Context& ctx, bool all) override;
     Result<UsageFacts> usage(const Context& ctx, std::string_view mountpoint) override;
+
+private:
+    BoundedCalls& calls_;
 };
 
 }  // namespace qv::linux_sys

@@ -15,7 +15,9 @@ const Error kUnavailable("não disponível neste sistema");
 
 class UnavailableWmi : public WmiSource {
 public:
-    Result<std::vector<WmiRow>> query(std::string_view, std::string_view) override { return kUnavailable; }
+    Result<std::vector<WmiRow>> query(const Context&, std::string_view, std::string_view) override {
+        return kUnavailable;
+    }
 };
 
 class UnavailableRegistry : public RegistrySource {
@@ -50,15 +52,19 @@ std::string_view buildArch() {
 }
 
 Platform& realPlatform() {
-    static linux_sys::LinuxSysInfo sysinfo;
+    // Shared by everything that reads mounted file systems, so that one stuck
+    // in one is known stuck to the others.
+    static BoundedCalls mounts;
+    static linux_sys::LinuxSysInfo sysinfo(mounts);
     static UnavailableWmi wmi;
     static UnavailableRegistry registry;
     static UnavailableFirmware firmware;
     static linux_sys::LinuxProcesses processes;
     static NoGpuUsage gpu("contadores de vídeo por programa indisponíveis: o Linux não os oferece por processo");
     static linux_sys::PasswdAccounts accounts;
-    static linux_sys::PosixListing listing;
-    static linux_sys::LinuxVolumes volumes;
+    static linux_sys::PosixListing plainListing;
+    static BoundedListing listing(plainListing, mounts, kVolumeWait);
+    static linux_sys::LinuxVolumes volumes(mounts);
     static linux_sys::LinuxScanLister scanLister;
     static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister};
     return platform;

@@ -84,10 +84,33 @@ std::vector<VolumeFacts> LinuxVolumes::volumes() {
     std::set<dev_t> seen;
     std::vector<VolumeFacts> out;
     for (const PartitionFacts& p : parts) {
-        struct stat st {};
-        if (!startsWith(p.Device, "/dev/") || ::stat(p.Mountpoint.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-        if (!seen.insert(st.st_dev).second) continue;
-        out.push_back(volumeOf(p, st.st_dev));
+        if (!startsWith(p.Device, "/dev/")) continue;
+        struct Answer {
+            bool folder = false;
+            dev_t dev = 0;
+            VolumeFacts facts;
+        } a;
+        // Every call below touches the mounted file system, which may have
+        // stopped answering (a dead disk, a hung FUSE or network server).
+        Bounded b = calls_.run<Answer>(Context::background(), p.Mountpoint, kVolumeWait, [p] {
+            Answer r;
+            struct stat st {};
+            r.folder = ::stat(p.Mountpoint.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            r.dev = st.st_dev;
+            if (r.folder) r.facts = volumeOf(p, st.st_dev);
+            return r;
+        }, a);
+        if (!b.done()) {
+            VolumeFacts v;
+            v.Path = p.Mountpoint;
+            v.Device = p.Device;
+            v.Fstype = p.Fstype;
+            v.Answered = false;
+            out.push_back(std::move(v));
+            continue;
+        }
+        if (!a.folder || !seen.insert(a.dev).second) continue;
+        out.push_back(std::move(a.facts));
     }
     return out;
 }

@@ -3,6 +3,7 @@
 // apart by what sysfs says about the device under each.
 #include <string_view>
 
+#include "base/bounded.h"
 #include "platform/volumes.h"
 
 namespace qv::linux_sys {
@@ -20,9 +21,14 @@ struct BlockDeviceFacts {
 BlockDeviceFacts classifyBlockDevice(std::string_view sysfsPath, std::string_view rotational,
                                      std::string_view removable);
 
+// Each mounted file system is read on a thread of its own within kVolumeWait.
 class LinuxVolumes : public VolumeSource {
 public:
+    explicit LinuxVolumes(BoundedCalls& calls) : calls_(calls) {}
     std::vector<VolumeFacts> volumes() override;
+
+private:
+    BoundedCalls& calls_;
 };
 
 }  // namespace qv::linux_sys

@@ -43,8 +43,11 @@ std::optional<std::string> environmentVariable(std::string_view name) {
 
 Platform& realPlatform() {
     static win::WindowsRegistry registry;
-    static win::WindowsSysInfo sysinfo(registry);
-    static win::ComWmi wmi;
+    // Shared by everything that reads drives, so that a drive stuck in one
+    // is known stuck to the others.
+    static BoundedCalls drives;
+    static win::WindowsSysInfo sysinfo(registry, drives);
+    static SerialWmi wmi(std::make_shared<win::ComWmi>(), kWmiQueryCeiling);
     static win::WindowsFirmware firmware;
     static win::WindowsProcessDetails processDetails;
     static TableProcessSource processes(win::processTableQuery(), processDetails,
@@ -52,8 +55,9 @@ Platform& realPlatform() {
     static win::WindowsPdh pdh;
     static PdhGpuUsage gpu(pdh);
     static ProfileListAccounts accounts(registry, &environmentVariable);
-    static win::WindowsListing listing;
-    static win::WindowsVolumes volumes;
+    static win::WindowsListing plainListing;
+    static BoundedListing listing(plainListing, drives, kVolumeWait);
+    static win::WindowsVolumes volumes(drives);
     static win::WindowsScanLister scanLister;
     static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister};
     return platform;

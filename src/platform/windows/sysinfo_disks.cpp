@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "base/text.h"
+#include "platform/volumes.h"
 #include "platform/windows/sysinfo_windows.h"
 #include "platform/windows/win_error.h"
 
@@ -33,23 +34,64 @@ std::wstring rootOf(std::string_view mountpoint) {
     return w;
 }
 
+// The drive a root names, "C:", which keys its calls.
+std::string driveKey(const std::wstring& root) { return toUpperASCII(narrow(root.substr(0, 2))); }
+
+struct DriveAnswer {
+    UINT type = DRIVE_UNKNOWN;
+    Result<Volume> volume = Error("não lido");
+};
+
+DriveAnswer readDrive(const std::wstring& root) {
+    DriveAnswer a;
+    a.type = GetDriveTypeW(root.c_str());
+    bool physical = a.type == DRIVE_FIXED || a.type == DRIVE_REMOVABLE || a.type == DRIVE_CDROM;
+    if (physical) a.volume = volumeOf(root);
+    else a.volume = Error("não é um disco físico");
+    return a;
+}
+
+struct SpaceAnswer {
+    BOOL ok = FALSE;
+    DWORD err = 0;
+    ULARGE_INTEGER available{}, total{}, totalFree{};
+    Result<Volume> volume = Error("não lido");
+};
+
+SpaceAnswer readSpace(const std::wstring& root) {
+    SpaceAnswer a;
+    UINT old = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    a.ok = GetDiskFreeSpaceExW(root.c_str(), &a.available, &a.total, &a.totalFree);
+    a.err = GetLastError();
+    SetErrorMode(old);
+    if (a.ok) a.volume = volumeOf(root);
+    return a;
+}
+
 }  // namespace
 
-Result<std::vector<PartitionFacts>> WindowsSysInfo::partitions(const Context&, bool all) {
+Result<std::vector<PartitionFacts>> WindowsSysInfo::partitions(const Context& ctx, bool all) {
     wchar_t buf[512] = {};
     DWORD n = GetLogicalDriveStringsW(511, buf);
     if (n == 0 || n > 511) return lastError("GetLogicalDriveStrings");
     std::vector<PartitionFacts> out;
     for (const wchar_t* p = buf; *p; p += wcslen(p) + 1) {
         std::wstring root = p;
-        UINT type = GetDriveTypeW(root.c_str());
-        bool physical = type == DRIVE_FIXED || type == DRIVE_REMOVABLE || type == DRIVE_CDROM;
-        if (!all && !physical) continue;
-        auto volume = volumeOf(root);
-        if (!volume.ok()) continue;
         PartitionFacts part;
         part.Device = narrow(root.substr(0, 2));  // "C:"
         part.Mountpoint = part.Device;
+        DriveAnswer drive;
+        // A drive that does not answer stays in the list without facts; its
+        // usage then tells that it did not answer.
+        if (!calls_.run<DriveAnswer>(ctx, driveKey(root), kVolumeWait, [root] { return readDrive(root); }, drive)
+                 .done()) {
+            out.push_back(std::move(part));
+            continue;
+        }
+        bool physical = drive.type == DRIVE_FIXED || drive.type == DRIVE_REMOVABLE || drive.type == DRIVE_CDROM;
+        if (!all && !physical) continue;
+        auto& volume = drive.volume;
+        if (!volume.ok()) continue;
         part.Fstype = volume->fstype;
         part.Opts.emplace_back((volume->flags & FILE_READ_ONLY_VOLUME) ? "ro" : "rw");
         if (volume->flags & FILE_VOLUME_IS_COMPRESSED) part.Opts.emplace_back("compress");
@@ -58,20 +100,19 @@ Result<std::vector<PartitionFacts>> WindowsSysInfo::partitions(const Context&, b
     return out;
 }
 
-Result<UsageFacts> WindowsSysInfo::usage(const Context&, std::string_view mountpoint) {
+Result<UsageFacts> WindowsSysInfo::usage(const Context& ctx, std::string_view mountpoint) {
     std::wstring root = rootOf(mountpoint);
-    ULARGE_INTEGER available{}, total{}, totalFree{};
-    UINT old = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    BOOL ok = GetDiskFreeSpaceExW(root.c_str(), &available, &total, &totalFree);
-    DWORD err = GetLastError();
-    SetErrorMode(old);
-    if (!ok) return Error("GetDiskFreeSpaceEx " + std::string(mountpoint) + ": " + systemErrorText(err));
+    SpaceAnswer a;
+    if (Bounded b = calls_.run<SpaceAnswer>(ctx, driveKey(root), kVolumeWait, [root] { return readSpace(root); }, a);
+        !b.done())
+        return Error(b.noAnswer());
+    if (!a.ok) return Error("GetDiskFreeSpaceEx " + std::string(mountpoint) + ": " + systemErrorText(a.err));
     UsageFacts u;
-    u.Total = total.QuadPart;
-    u.Free = available.QuadPart;
-    u.Used = total.QuadPart > totalFree.QuadPart ? total.QuadPart - totalFree.QuadPart : 0;
+    u.Total = a.total.QuadPart;
+    u.Free = a.available.QuadPart;
+    u.Used = a.total.QuadPart > a.totalFree.QuadPart ? a.total.QuadPart - a.totalFree.QuadPart : 0;
     u.UsedPercent = u.Total ? static_cast<double>(u.Used) / static_cast<double>(u.Total) * 100.0 : 0;
-    if (auto volume = volumeOf(root); volume.ok()) u.Fstype = volume->fstype;
+    if (a.volume.ok()) u.Fstype = a.volume->fstype;
     return u;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The system-information source on Windows: Win32 and NT functions, and the
 // registry for the names Windows keeps there.
+#include "base/bounded.h"
 #include "platform/registry.h"
 #include "platform/sysinfo.h"
 
@@ -8,7 +9,8 @@ namespace qv::win {
 
 class WindowsSysInfo : public SysInfoSource {
 public:
-    explicit WindowsSysInfo(RegistrySource& registry) : registry_(registry) {}
+    // Drives are read through calls, each within kVolumeWait.
+    WindowsSysInfo(RegistrySource& registry, BoundedCalls& calls) : registry_(registry), calls_(calls) {}
 
     Result<std::string> osHostname() override;
     Result<std::string> accountName() override;
@@ -24,6 +26,7 @@ public:
 
 private:
     RegistrySource& registry_;
+    BoundedCalls& calls_;
 };
 
 // The last Win32 error as text, after a label: "label: text".

@@ -40,6 +40,33 @@ DriveInfo driveInfo(const std::string& device) {
     return info;
 }
 
+// Every call here touches the drive itself and may wait on it for as long as
+// the drive takes.
+VolumeFacts readDrive(char letter) {
+    VolumeFacts v;
+    v.Device = std::string(1, letter) + ":";
+    v.Path = v.Device + "\\";
+    std::wstring path = widen(v.Path);
+    // Empty drives must not pop up "insert a disk" boxes.
+    UINT old = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    v.Fixed = GetDriveTypeW(path.c_str()) == DRIVE_FIXED;
+    // Other drives are left out anyway; a sleeping optical or network
+    // drive would only slow the start down.
+    if (v.Fixed) {
+        ULARGE_INTEGER avail{}, total{}, free{};
+        v.SpaceKnown = GetDiskFreeSpaceExW(path.c_str(), &avail, &total, &free);
+        v.TotalBytes = total.QuadPart;
+        v.FreeBytes = free.QuadPart;
+        wchar_t fs[64] = {};
+        if (GetVolumeInformationW(path.c_str(), nullptr, 0, nullptr, nullptr, nullptr, fs, 64)) v.Fstype = narrow(fs);
+        DriveInfo info = driveInfo(v.Device);
+        v.Media = info.media;
+        v.USB = info.usb;
+    }
+    SetErrorMode(old);
+    return v;
+}
+
 }  // namespace
 
 std::vector<VolumeFacts> WindowsVolumes::volumes() {
@@ -47,24 +74,15 @@ std::vector<VolumeFacts> WindowsVolumes::volumes() {
     DWORD mask = GetLogicalDrives();
     for (int i = 0; i < 26; ++i) {
         if (!(mask & (1u << i))) continue;
+        const char letter = static_cast<char>('A' + i);
         VolumeFacts v;
-        char letter = static_cast<char>('A' + i);
-        v.Device = std::string(1, letter) + ":";
-        v.Path = v.Device + "\\";
-        std::wstring path = widen(v.Path);
-        v.Fixed = GetDriveTypeW(path.c_str()) == DRIVE_FIXED;
-        // Other drives are left out anyway; a sleeping optical or network
-        // drive would only slow the start down.
-        if (v.Fixed) {
-            ULARGE_INTEGER avail{}, total{}, free{};
-            v.SpaceKnown = GetDiskFreeSpaceExW(path.c_str(), &avail, &total, &free);
-            v.TotalBytes = total.QuadPart;
-            v.FreeBytes = free.QuadPart;
-            wchar_t fs[64] = {};
-            if (GetVolumeInformationW(path.c_str(), nullptr, 0, nullptr, nullptr, nullptr, fs, 64)) v.Fstype = narrow(fs);
-            DriveInfo info = driveInfo(v.Device);
-            v.Media = info.media;
-            v.USB = info.usb;
+        Bounded b = calls_.run<VolumeFacts>(Context::background(), std::string(1, letter) + ":", kVolumeWait,
+                                            [letter] { return readDrive(letter); }, v);
+        if (!b.done()) {
+            v = VolumeFacts{};
+            v.Device = std::string(1, letter) + ":";
+            v.Path = v.Device + "\\";
+            v.Answered = false;
         }
         out.push_back(std::move(v));
     }

@@ -32,7 +32,12 @@ Result<WmiRow> readObject(IWbemClassObject* object) {
     return row;
 }
 
-Result<std::vector<WmiRow>> runQuery(std::string_view wmiNamespace, std::string_view wql) {
+// How long one call to the enumerator waits before the deadline is looked at again.
+constexpr long kNextSliceMs = 250;
+
+Error gaveUp(const Context& ctx) { return Error("WMI: consulta abandonada (" + ctx.err().message() + ")"); }
+
+Result<std::vector<WmiRow>> runQuery(const Context& ctx, std::string_view wmiNamespace, std::string_view wql) {
     if (Error err = ensureCom()) return err;
     ComPtr<IWbemLocator> locator;
     HRESULT hr = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
@@ -46,6 +51,7 @@ Result<std::vector<WmiRow>> runQuery(std::string_view wmiNamespace, std::string_
     hr = CoSetProxyBlanket(services.get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
                            RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
     if (FAILED(hr)) return Error(hresultText(hr));
+    if (ctx.done()) return gaveUp(ctx);
 
     ComPtr<IEnumWbemClassObject> results;
     Bstr language("WQL");
@@ -54,12 +60,16 @@ Result<std::vector<WmiRow>> runQuery(std::string_view wmiNamespace, std::string_
                              nullptr, results.put());
     if (FAILED(hr)) return Error(hresultText(hr));
 
+    // A semisynchronous enumeration read in slices, so that a provider that
+    // is slow to hand out objects is left once the deadline has passed.
     std::vector<WmiRow> rows;
     for (;;) {
+        if (ctx.done()) return gaveUp(ctx);
         ComPtr<IWbemClassObject> object;
         ULONG returned = 0;
-        hr = results->Next(WBEM_INFINITE, 1, object.put(), &returned);
+        hr = results->Next(kNextSliceMs, 1, object.put(), &returned);
         if (FAILED(hr)) return Error(hresultText(hr));
+        if (hr == WBEM_S_TIMEDOUT) continue;
         if (returned == 0) break;  // WBEM_S_FALSE: the end
         auto row = readObject(object.get());
         if (!row.ok()) return row.error();
@@ -70,9 +80,8 @@ Result<std::vector<WmiRow>> runQuery(std::string_view wmiNamespace, std::string_
 
 }  // namespace
 
-Result<std::vector<WmiRow>> ComWmi::query(std::string_view wmiNamespace, std::string_view wql) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return runQuery(wmiNamespace, wql);
+Result<std::vector<WmiRow>> ComWmi::query(const Context& ctx, std::string_view wmiNamespace, std::string_view wql) {
+    return runQuery(ctx, wmiNamespace, wql);
 }
 
 }  // namespace qv::win
