@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "folders/mft_scan.h"
 #include "folders/tree.h"
 
 namespace qv {
@@ -238,7 +239,7 @@ private:
 }  // namespace
 
 void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress, FoldersSection& section,
-          ScanLister& lister, int logicalProcessors) {
+          ScanLister& lister, int logicalProcessors, RawVolumes* raw) {
     auto start = std::chrono::steady_clock::now();
     Progress own;
     Progress& prog = progress ? *progress : own;
@@ -254,11 +255,20 @@ void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress
         for (const Root& other : roots)
             if (&other != &root) skip.push_back(other.Path);
         node& n = nodes.emplace_back(root.Path);
-        scanner s(ctx, root.Path, std::move(skip), walkerSlots(root.Media, logicalProcessors), prog, lister);
-        s.walk(Job{&n, lister.open(root.Path), 0, root.Path});
-        s.waitForWalkers();
-        finish(n);
         FolderRoot fr;
+        MftCounts table;
+        if (raw && readRootMft(ctx, root, *raw, n, prog, table)) {
+            fr.Files = table.files;
+            fr.Dirs = table.folders;
+        } else {
+            scanner s(ctx, root.Path, std::move(skip), walkerSlots(root.Media, logicalProcessors), prog, lister);
+            s.walk(Job{&n, lister.open(root.Path), 0, root.Path});
+            s.waitForWalkers();
+            finish(n);
+            fr.Files = s.files.load();
+            fr.Dirs = s.dirs.load();
+            fr.Unreadable = s.unreadable.load();
+        }
         fr.Path = root.Path;
         fr.Device = root.Device;
         fr.Fstype = root.Fstype;
@@ -266,9 +276,6 @@ void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress
         fr.UsedBytes = root.UsedBytes;
         fr.TotalBytes = root.TotalBytes;
         fr.ScannedBytes = n.total;
-        fr.Files = s.files.load();
-        fr.Dirs = s.dirs.load();
-        fr.Unreadable = s.unreadable.load();
         fr.Tree = prune(n, n.total, 0);
         result.Roots.push_back(std::move(fr));
     }

@@ -60,7 +60,8 @@ Platform& realPlatform() {
     static linux_sys::PosixListing listing;
     static linux_sys::LinuxVolumes volumes;
     static linux_sys::LinuxScanLister scanLister;
-    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister};
+    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister,
+                             systemRawVolumes()};
     return platform;
 }
 

@@ -55,7 +55,8 @@ Platform& realPlatform() {
     static win::WindowsListing listing;
     static win::WindowsVolumes volumes;
     static win::WindowsScanLister scanLister;
-    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister};
+    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister,
+                             systemRawVolumes()};
     return platform;
 }
 
