@@ -1,13 +1,10 @@
 #!/usr/bin/env bash
 # MFT benchmark: makes once, under build/, an NTFS image of about 1,000,000
-# files (through ntfs-3g, which takes several minutes), then prints in one
-# run the reader's time on the image, the floor (only reading the MFT's
-# bytes from the image) and their ratio, the reader's peak memory, and the
-# walk's time over the same image mounted through ntfs-3g, checking that
-# both count the same. Warm cache, medians of three runs except the walk.
-# Prints figures only; needs root for the FUSE mount.
-#
-# QUORVEX_BENCH_NTFS_SCAN names an already built ntfs-scan to time instead.
+# files (through ntfs-3g: about four minutes), then prints in one run the
+# reader's time on the image beside the floor (only reading the MFT's bytes)
+# and the tree's bytes per folder (mft_bench), and the walk's time over the
+# same image mounted through ntfs-3g, checking that reader and walk give the
+# same figures and tree. Prints figures only; needs root for the FUSE mount.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 cd "$QUORVEX_ROOT"
@@ -34,13 +31,27 @@ if [ ! -f "$work/pronta" ]; then
     touch "$work/pronta"
 fi
 
-tool=${QUORVEX_BENCH_NTFS_SCAN:-$release/tools/ntfs-scan/ntfs-scan}
-if [ -z "${QUORVEX_BENCH_NTFS_SCAN-}" ]; then
+# QUORVEX_BENCH_BIN_DIR names a folder holding already built mft_bench and
+# ntfs-scan to time instead.
+bin=${QUORVEX_BENCH_BIN_DIR:-}
+if [ -z "$bin" ]; then
     cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=OFF >/dev/null
-    cmake --build "$release" -j 2 --target ntfs-scan >/dev/null
+    cmake --build "$release" -j 2 --target mft_bench ntfs-scan >/dev/null
 fi
+bench=${bin:-$release/bench}/mft_bench
+scan=${bin:-$release/tools/ntfs-scan}/ntfs-scan
 
-python3 bench/mft_bench.py reader "$tool" "$image" "$work/reader.json"
+echo "reader and floor (best of three, warm cache):"
+"$bench" "$image"
+
+# The walk is slow through FUSE: one run, for information.
 mount_image "$image" ro,streams_interface=xattr
-python3 bench/mft_bench.py walk "$tool" "$mounted" "$work/reader.json"
+"$scan" -walk "$mounted" >"$work/walk.json"
 unmount_all
+seconds() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["seconds"])' "$1"; }
+"$scan" "$image" >"$work/mft.json"
+walk_s=$(seconds "$work/walk.json")
+mft_s=$(seconds "$work/mft.json")
+echo "seconds: walk through ntfs-3g $walk_s, reader (ntfs-scan) $mft_s, ratio walk/reader $(python3 -c "print(round($walk_s / $mft_s))")"
+# The same comparison as the tests, at a million files.
+python3 tests/folders/ntfs/check_image.py igual "$scan" "$image" "$work/walk.json"
