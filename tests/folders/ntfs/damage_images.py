@@ -46,6 +46,26 @@ def attribute_length(vol, path, length):
     vol.write(rec)
 
 
+def fixup_array_huge(vol):
+    """The update sequence array claims to run far past the record: a
+    reader that trusts its length reads beyond the buffer."""
+    rec, _ = vol.find("Fotos/atalho")
+    raw = bytearray(rec.raw())
+    struct.pack_into("<H", raw, 6, 0xFFFF)
+    vol.write(rec, bytes(raw))
+
+
+def foreign_extension(vol):
+    """carta.txt keeps its names in an extension record (its named stream
+    filled the base record); that record now claims to extend leia-me.txt,
+    whose attribute list does not name it."""
+    _, holders = vol.find("Documentos/carta.txt")
+    other, _ = vol.find("leia-me.txt")
+    extension = next(r for r in holders if r.base)
+    struct.pack_into("<Q", extension.data, 0x20, ntfs_image.ref(other.number, other.sequence))
+    vol.write(extension)
+
+
 def fixup_bad(vol):
     break_fixup(vol, "Documentos/carta.txt")
     break_fixup(vol, "Programas/Jogo/dados")  # a folder: its files lose their parent
@@ -93,6 +113,8 @@ def boot_garbage(vol):
 
 DAMAGES = {
     "fixup-ruim": fixup_bad,
+    "fixup-enorme": fixup_array_huge,
+    "extensao-alheia": foreign_extension,
     "pai-de-si-mesmo": own_parent,
     "laco-de-pais": parent_loop,
     "pai-arquivo": parent_is_file,

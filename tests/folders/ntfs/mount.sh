@@ -5,10 +5,15 @@
 ntfs_mounts=()
 ntfs_daemons=()
 
+# From the mount table, not stat: a mount whose daemon died cannot be stat'ed.
+is_mounted() {
+    findmnt -rn --mountpoint "$1" >/dev/null 2>&1
+}
+
 unmount_all() {
     local m pid waited
     for m in "${ntfs_mounts[@]}"; do
-        if mountpoint -q "$m"; then
+        if is_mounted "$m"; then
             umount "$m" 2>/dev/null || umount -l "$m" || true
         fi
         rmdir "$m" 2>/dev/null || true
@@ -35,8 +40,7 @@ unmount_all() {
 unmount_stale() {
     local m
     for m in "$ntfs_work"/mnt.*; do
-        [ -d "$m" ] || continue
-        if mountpoint -q "$m"; then
+        if is_mounted "$m"; then
             umount "$m" 2>/dev/null || umount -l "$m" || true
         fi
         rmdir "$m" 2>/dev/null || true
@@ -54,7 +58,7 @@ mount_image() {
     ntfs-3g -o "no_detach,$2" "$1" "$mounted" >>"$ntfs_work/ntfs-3g.log" 2>&1 &
     pid=$!
     ntfs_daemons+=("$pid")
-    until mountpoint -q "$mounted"; do
+    until is_mounted "$mounted"; do
         if ! kill -0 "$pid" 2>/dev/null; then
             echo "ntfs-3g could not mount $1 (see $ntfs_work/ntfs-3g.log)" >&2
             return 1
