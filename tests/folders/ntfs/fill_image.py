@@ -13,6 +13,7 @@ pruning threshold (64 MiB) without taking the space, so the pruned tree keeps
 real folders instead of one root node.
 """
 import os
+import shutil
 import struct
 import sys
 
@@ -213,6 +214,29 @@ def simples(top):
     for i in range(30):
         sized(p("Programas", "Jogo", "dados", "nivel%02d.pak" % i), 1000 * i)
     text(p("leia-me.txt"), b"imagem simples\n")
+    fragment_mft(p("Programas", "Jogo", "extra"), p("enchimento"))
+
+
+def fragment_mft(folder, filler):
+    """Fills the volume to the last cluster, the zone kept for the MFT
+    included, frees every other filler file and only then creates files:
+    the MFT grows into the holes and ends up in many runs."""
+    os.mkdir(filler)
+    chunk = b"\xaa" * (16 << 10)
+    made = 0
+    while True:
+        try:
+            with open(os.path.join(filler, "%05d" % made), "wb") as f:
+                f.write(chunk)
+        except OSError:
+            break
+        made += 1
+    for i in range(0, made, 2):
+        os.unlink(os.path.join(filler, "%05d" % i))
+    os.mkdir(folder)
+    for i in range(800):
+        sized(os.path.join(folder, "parte%03d.dat" % i), i % 7)
+    shutil.rmtree(filler)
 
 
 if __name__ == "__main__":

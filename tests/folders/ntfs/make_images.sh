@@ -5,8 +5,8 @@
 #   make_images.sh DIR [WALK_TOOL]
 #
 # DIR gets casos.img (every case a reader of the master file table must get
-# right), simples.img (small, quick) and damaged copies of simples.img in
-# danificadas/. A stamp keyed on the recipe skips the work on later runs.
+# right), simples.img (small, quick, its MFT in many runs) and damaged copies
+# of simples.img in danificadas/. A stamp keyed on the recipe skips the work on later runs.
 # WALK_TOOL is ntfs-scan built for this machine: "WALK_TOOL -walk MOUNTDIR"
 # writes IMAGE.walk.json beside each image.
 #
@@ -88,10 +88,11 @@ make_simples() {
     local img=$out/simples.img.new
     # Clusters smaller than a record: the boot sector then counts records in
     # clusters, not as a negative power of two.
-    new_image "$img" 160M -c 512 -s 512
+    new_image "$img" 12M -c 512 -s 512
     mount_image "$img" "$rw_options" || exit 1
     python3 "$here/fill_image.py" simples "$mounted"
     unmount_all
+    python3 "$here/ntfs_image.py" mft-runs "$img" 4
     mv "$img" "$out/simples.img"
 }
 

@@ -6,6 +6,7 @@ an image holds what it should; it trusts the images ntfs-3g made and is no
 model of the reader under test.
 
   ntfs_image.py reused IMAGE MIN   fails unless MIN records in use were freed before
+  ntfs_image.py mft-runs IMAGE MIN fails unless the MFT lies in MIN runs or more
   ntfs_image.py layout IMAGE       prints the boot sector's figures
 """
 import struct
@@ -188,6 +189,12 @@ def main(argv):
             print("%s: only %d records in use were freed before" % (argv[2], reused), file=sys.stderr)
             return 1
         print("%s: %d records reused" % (argv[2], reused))
+    elif argv[1] == "mft-runs":
+        vol = Volume(argv[2])
+        if len(vol.mft_runs) < int(argv[3]):
+            print("%s: the MFT lies in %d runs only" % (argv[2], len(vol.mft_runs)), file=sys.stderr)
+            return 1
+        print("%s: the MFT lies in %d runs" % (argv[2], len(vol.mft_runs)))
     elif argv[1] == "layout":
         vol = Volume(argv[2])
         print("cluster %d record %d records %d mft runs %s" % (vol.cluster, vol.record_size, vol.records, vol.mft_runs))
