@@ -394,7 +394,8 @@ Error readMft(const Context& ctx, VolumeBytes& volume, node& root, Progress& pro
     std::vector<std::uint8_t> block(std::max<std::size_t>(kMftBlockBytes, l.bytesPerCluster));
     MftRecord rec;
     std::uint64_t done = 0;
-    while (done < records && !ctx.done()) {
+    // The first block is read even past the deadline: it holds the root.
+    while (done < records && (done == 0 || !ctx.done())) {
         std::uint64_t n = std::min<std::uint64_t>(block.size() / l.bytesPerRecord, records - done);
         // Whole clusters: the table's allocation covers them even past its
         // last record.
