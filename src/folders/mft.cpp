@@ -1,6 +1,7 @@
 #include "folders/mft.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/utf16.h"
@@ -19,9 +20,20 @@ struct LE {
         for (std::size_t i = n; i-- > 0;) v = (v << 8) | b[offset + i];
         return v;
     }
-    std::uint16_t u16(std::size_t o) const { return static_cast<std::uint16_t>(get(o, 2)); }
-    std::uint32_t u32(std::size_t o) const { return static_cast<std::uint32_t>(get(o, 4)); }
-    std::uint64_t u64(std::size_t o) const { return get(o, 8); }
+    // Fixed widths are read whole: every record field goes through these.
+    template <class T>
+    T fixed(std::size_t o) const {
+        if constexpr (std::endian::native == std::endian::little) {
+            T v;
+            std::memcpy(&v, b.data() + o, sizeof v);
+            return v;
+        } else {
+            return static_cast<T>(get(o, sizeof(T)));
+        }
+    }
+    std::uint16_t u16(std::size_t o) const { return fixed<std::uint16_t>(o); }
+    std::uint32_t u32(std::size_t o) const { return fixed<std::uint32_t>(o); }
+    std::uint64_t u64(std::size_t o) const { return fixed<std::uint64_t>(o); }
 };
 
 constexpr std::size_t kStride = 512;  // the fixups' unit, whatever the sector size
@@ -131,16 +143,20 @@ void readStandard(LE v, MftRecord& out) {
     out.attributes = v.u32(0x20);
 }
 
-Error readName(LE v, MftRecord& out) {
+Error readName(LE v, bool text, MftRecord& out) {
     if (!v.has(0, 0x42)) return Error("nome truncado");
     std::size_t length = v.b[0x40];
     auto space = static_cast<NameSpace>(v.b[0x41]);
     if (v.b[0x41] > 3 || !v.has(0x42, length * 2)) return Error("nome inválido");
     // A DOS name is the short twin of a long name of the same file.
     if (space == NameSpace::Dos) return {};
+    MftName& name = out.names.emplace_back();
+    name.parent = v.u64(0);
+    name.space = space;
+    if (!text) return {};
     std::u16string units(length, u'\0');
     for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<char16_t>(v.u16(0x42 + 2 * i));
-    out.names.push_back(MftName{v.u64(0), space, fromUTF16(units)});
+    name.name = fromUTF16(units);
     return {};
 }
 
@@ -156,10 +172,26 @@ void readList(LE v, std::uint64_t self, MftRecord& out) {
     }
 }
 
+void reset(MftRecord& r) {
+    // Keeps the lists' storage: one record is parsed after another into the
+    // same value.
+    std::vector<MftName> names = std::move(r.names);
+    std::vector<std::uint64_t> listed = std::move(r.listed);
+    std::vector<DataRun> runs = std::move(r.dataRuns);
+    names.clear();
+    listed.clear();
+    runs.clear();
+    r = MftRecord{};
+    r.names = std::move(names);
+    r.listed = std::move(listed);
+    r.dataRuns = std::move(runs);
+}
+
 }  // namespace
 
-Error parseRecord(std::span<std::uint8_t> bytes, std::uint64_t totalClusters, MftRecord& out, bool wantRuns) {
-    out = MftRecord{};
+Error parseRecord(std::span<std::uint8_t> bytes, std::uint64_t totalClusters, MftRecord& out, bool wantRuns,
+                  bool fileNames) {
+    reset(out);
     LE r{bytes};
     if (!r.has(0, 0x30)) return Error("registro truncado");
     if (std::memcmp(bytes.data(), "FILE", 4) != 0) {
@@ -198,7 +230,10 @@ Error parseRecord(std::span<std::uint8_t> bytes, std::uint64_t totalClusters, Mf
             switch (type) {
             case kTypeStandard: readStandard(v, out); break;
             case kTypeName:
-                if (Error e = readName(v, out)) return e;
+                // A folder's name becomes its node's; of a file only the
+                // folders it lies in are needed. An extension record may
+                // belong to a folder.
+                if (Error e = readName(v, fileNames || out.directory || out.base != 0, out)) return e;
                 break;
             case kTypeList: readList(v, self, out); break;
             case kTypeReparse:

@@ -86,7 +86,9 @@ struct MftRecord {
 // Parses one record in place (fixups applied to the given bytes). An error
 // for a record that is torn or whose structure is inconsistent; a record
 // that is not in use parses with inUse false and nothing else.
-// Runs of the unnamed stream are decoded only when wantRuns is set.
-Error parseRecord(std::span<std::uint8_t> bytes, std::uint64_t totalClusters, MftRecord& out, bool wantRuns = false);
+// Runs of the unnamed stream are decoded only when wantRuns is set; the
+// names of files (not of folders) are left empty unless fileNames is set.
+Error parseRecord(std::span<std::uint8_t> bytes, std::uint64_t totalClusters, MftRecord& out, bool wantRuns = false,
+                  bool fileNames = true);
 
 }  // namespace qv

@@ -123,7 +123,9 @@ private:
 // which files it would count, and where.
 class TreeBuilder {
 public:
-    TreeBuilder(Table& t, std::uint64_t readCount) : t_(t), read_(readCount), state_(t.recs.size(), Unknown) {}
+    // readCount of the table's records were read before the deadline.
+    TreeBuilder(Table& t, std::uint64_t readCount, std::uint64_t records)
+        : t_(t), read_(readCount), records_(records), state_(t.recs.size(), Unknown) {}
 
     Error build(node& root, MftCounts& counts) {
         if (!isFolderRecord(kMftRootRecord) || kMftRootRecord >= read_) return Error("pasta raiz ausente na MFT");
@@ -167,7 +169,7 @@ private:
     };
     Link link(std::uint64_t ref) const {
         std::uint64_t p = mftRecordOf(ref);
-        if (p >= t_.recs.size()) return {Bad, 0};
+        if (p >= records_) return {Bad, 0};
         if (p >= read_) return {Excluded, 0};  // not read before the deadline
         if (!isFolderRecord(p) || t_.recs[p].sequence != mftSequenceOf(ref)) return {Bad, 0};
         if (p != kMftRootRecord && p < kMftFirstUserRecord) return {Excluded, 0};
@@ -264,7 +266,7 @@ private:
     }
 
     Table& t_;
-    std::uint64_t read_;
+    std::uint64_t read_, records_;
     std::vector<std::uint8_t> state_;
     std::vector<std::uint32_t> chain_, denseOf_;
 };
@@ -394,7 +396,8 @@ Error readMft(const Context& ctx, VolumeBytes& volume, node& root, Progress& pro
     std::vector<std::uint8_t> block(std::max<std::size_t>(kMftBlockBytes, l.bytesPerCluster));
     MftRecord rec;
     std::uint64_t done = 0;
-    while (done < records && !ctx.done()) {
+    // The first block is read even past the deadline: it holds the root.
+    while (done < records && (done == 0 || !ctx.done())) {
         std::uint64_t n = std::min<std::uint64_t>(block.size() / l.bytesPerRecord, records - done);
         // Whole clusters: the table's allocation covers them even past its
         // last record.
@@ -404,7 +407,7 @@ Error readMft(const Context& ctx, VolumeBytes& volume, node& root, Progress& pro
         std::uint64_t dirs = 0, files = 0, sum = 0;
         for (std::uint64_t k = 0; k < n; ++k) {
             auto i = static_cast<std::uint32_t>(done + k);
-            if (parseRecord(std::span(block.data() + k * l.bytesPerRecord, l.bytesPerRecord), l.totalClusters, rec)) {
+            if (parseRecord(std::span(block.data() + k * l.bytesPerRecord, l.bytesPerRecord), l.totalClusters, rec, false, false)) {
                 table.markBad(i);
                 continue;
             }
@@ -424,7 +427,7 @@ Error readMft(const Context& ctx, VolumeBytes& volume, node& root, Progress& pro
         progress.Bytes.fetch_add(sum, std::memory_order_relaxed);
     }
     table.mergeExtensions();
-    TreeBuilder builder(table, done);
+    TreeBuilder builder(table, done, records);
     if (Error e = builder.build(root, counts)) return e;
     finish(root);
     return {};
