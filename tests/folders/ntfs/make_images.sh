@@ -6,7 +6,8 @@
 #
 # DIR gets casos.img (every case a reader of the master file table must get
 # right), simples.img (small, quick, its MFT in many runs) and damaged copies
-# of simples.img in danificadas/. A stamp keyed on the recipe skips the work on later runs.
+# of simples.img in danificadas/. A stamp keyed on the recipe skips the work
+# on later runs.
 # WALK_TOOL is ntfs-scan built for this machine: "WALK_TOOL -walk MOUNTDIR"
 # writes IMAGE.walk.json beside each image.
 #
@@ -100,7 +101,7 @@ key=$(cat "$here/make_images.sh" "$here/fill_image.py" "$here/ntfs_image.py" "$h
     sha256sum | cut -c1-16)-$(ntfs-3g --version 2>&1 | head -1 | tr -cd '0-9.')
 if [ "$(cat "$out/stamp" 2>/dev/null)" != "$key" ]; then
     started=$SECONDS
-    rm -rf "$out"/*.img "$out"/*.walk.json "$out/danificadas" "$out/stamp"
+    rm -rf "$out"/*.img "$out"/*.walk.json* "$out"/*.log "$out/danificadas" "$out/stamp"
     echo "making the NTFS test images in $out (once)..."
     make_casos
     make_simples
