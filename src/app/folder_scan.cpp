@@ -14,8 +14,10 @@
 namespace qv {
 
 std::string folderProgressLine(const std::string& root, std::uint64_t files, std::uint64_t bytes,
-                               std::chrono::seconds elapsed) {
-    return qv::sprintf("Analisando pastas em %s: %s arquivos, %.1f GB, %s", root.c_str(),
+                               std::chrono::seconds elapsed, bool fromTable) {
+    const char* format = fromTable ? "Lendo a tabela de arquivos (MFT) de %s: %s arquivos, %.1f GB, %s"
+                                   : "Analisando pastas em %s: %s arquivos, %.1f GB, %s";
+    return qv::sprintf(format, root.c_str(),
                        thousands(files).c_str(), static_cast<double>(bytes) / 1e9,
                        formatDuration(elapsed).c_str());
 }
@@ -35,12 +37,12 @@ FoldersSection scanFolders(Console& console, Platform& platform, const std::vect
             if (wake.wait_for(lock, std::chrono::milliseconds(400), [&] { return stop; })) return;
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             line.update(folderProgressLine(progress.current(), progress.Files.load(), progress.Bytes.load(),
-                                           std::chrono::seconds(std::llround(seconds))));
+                                           std::chrono::seconds(std::llround(seconds)), progress.FromTable.load()));
         }
     });
     FoldersSection section;
     Scan(ctx, roots, &progress, section, platform.scanLister,
-         static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+         static_cast<int>(std::max(1u, std::thread::hardware_concurrency())), &platform.rawVolumes);
     {
         std::lock_guard<std::mutex> lock(mu);
         stop = true;

@@ -13,9 +13,10 @@
 
 namespace qv {
 
-// "Analisando pastas em C:\: 1.234 arquivos, 5.6 GB, 2m5s".
+// "Analisando pastas em C:\: 1.234 arquivos, 5.6 GB, 2m5s"; a root read
+// from its NTFS table says so, its figures being a first count.
 std::string folderProgressLine(const std::string& root, std::uint64_t files, std::uint64_t bytes,
-                               std::chrono::seconds elapsed);
+                               std::chrono::seconds elapsed, bool fromTable = false);
 
 // Scans the roots for at most limit, showing the live line every 400 ms and
 // ending it with a line break when it was shown.

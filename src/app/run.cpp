@@ -42,6 +42,7 @@ StressTest temperatureTest(const Options& o, RunEnvironment& env) {
 
 Result<Report> collect(const Options& o, RunEnvironment& env) {
     std::vector<Root> roots = LocalRoots(env.platform.volumes);
+    markTableRoots(roots, env.platform.rawVolumes.unavailable().empty());
     Mode mode = chooseMode(o, roots, env.console);
     bool stress = mode == Mode::Purchase || o.Stress;
     // The deadline starts after the mode is known, so the time the user spends

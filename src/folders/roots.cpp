@@ -4,15 +4,23 @@
 #include <set>
 
 #include "base/format.h"
+#include "base/text.h"
 
 namespace qv {
 
 namespace {
 
-// Bytes of used space a scan reads per second, by medium.
-double scanRate(const std::string& media) {
-    if (media == "SSD") return 5e9;
-    if (media == "HD") return 1.5e9;
+// Bytes of used space a scan reads per second, by medium. Reading the
+// table costs about one 1 KiB record per file, a few GB for a full terabyte,
+// streamed in large blocks.
+double scanRate(const Root& r) {
+    if (r.FromTable) {
+        if (r.Media == "SSD") return 100e9;
+        if (r.Media == "HD") return 30e9;
+        return 60e9;
+    }
+    if (r.Media == "SSD") return 5e9;
+    if (r.Media == "HD") return 1.5e9;
     return 4e9;
 }
 
@@ -63,9 +71,17 @@ std::vector<Root> LocalRoots(VolumeSource& volumes) {
     return roots;
 }
 
+bool wholeNtfsVolume(const Root& r) {
+    return equalFoldASCII(r.Fstype, "NTFS") && !r.Device.empty() && equalFoldASCII(r.Path, r.Device + "\\");
+}
+
+void markTableRoots(std::vector<Root>& roots, bool rawReadable) {
+    for (Root& r : roots) r.FromTable = rawReadable && wholeNtfsVolume(r);
+}
+
 std::chrono::duration<double> scanEstimate(const std::vector<Root>& roots) {
     double seconds = 3;
-    for (const Root* r : firstOfEachDevice(roots)) seconds += static_cast<double>(r->UsedBytes) / scanRate(r->Media);
+    for (const Root* r : firstOfEachDevice(roots)) seconds += static_cast<double>(r->UsedBytes) / scanRate(*r);
     return std::chrono::duration<double>(seconds);
 }
 

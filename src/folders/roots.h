@@ -17,7 +17,15 @@ struct Root {
     std::string Fstype;
     std::string Media;   // "SSD", "HD" or empty
     std::uint64_t UsedBytes = 0, TotalBytes = 0;
+    // Read from its file system's own table instead of walked.
+    bool FromTable = false;
 };
+
+// Whether a root is a whole NTFS volume, whose table a scan can read.
+bool wholeNtfsVolume(const Root& r);
+// Marks the roots whose table the scan will read, when this process can
+// read volumes raw.
+void markTableRoots(std::vector<Root>& roots, bool rawReadable);
 
 // The fixed local volumes with a known, non-zero size that are not on USB,
 // in the source's order.

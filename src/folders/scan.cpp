@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/text.h"
+#include "folders/mft_scan.h"
 #include "folders/tree.h"
 
 namespace qv {
@@ -308,14 +309,18 @@ constexpr auto kWindDown = std::chrono::seconds(2);
 }  // namespace
 
 void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress, FoldersSection& section,
-          ScanLister& lister, int logicalProcessors) {
+          ScanLister& lister, int logicalProcessors, RawVolumes* raw) {
     auto start = std::chrono::steady_clock::now();
     Progress own;
     Progress& prog = progress ? *progress : own;
     FoldersSection result;
     result.Roots = List<FolderRoot>::emptyList();
     result.Hints = List<FolderHint>::emptyList();
+    // A walk left behind by a stuck listing still writes into its scanner, so
+    // every scanner is shared with its walkers; a table read ends here.
     std::vector<std::shared_ptr<scanner>> walks;
+    std::vector<std::unique_ptr<node>> tables;
+    RootNodes byPath;
     std::vector<std::string> stuck;
     for (const Root& root : roots) {
         if (ctx.done()) break;
@@ -323,30 +328,37 @@ void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress
         std::vector<std::string> skip;
         for (const Root& other : roots)
             if (&other != &root) skip.push_back(other.Path);
-        auto walk = std::make_shared<scanner>(ctx, root.Path, std::move(skip),
-                                              walkerSlots(root.Media, logicalProcessors), prog, lister);
-        walks.push_back(walk);
-        scanner& s = *walk;
-        if (s.run(lister.open(root.Path), root.Path, kWindDown)) stuck.push_back(root.Path);
-        node& n = s.root();
-        finish(n);
         FolderRoot fr;
+        node* n = nullptr;
+        auto table = std::make_unique<node>(root.Path);
+        MftCounts counts;
+        if (raw && readRootMft(ctx, root, *raw, *table, prog, counts)) {
+            n = tables.emplace_back(std::move(table)).get();
+            fr.Files = counts.files;
+            fr.Dirs = counts.folders;
+        } else {
+            auto walk = std::make_shared<scanner>(ctx, root.Path, std::move(skip),
+                                                  walkerSlots(root.Media, logicalProcessors), prog, lister);
+            walks.push_back(walk);
+            if (walk->run(lister.open(root.Path), root.Path, kWindDown)) stuck.push_back(root.Path);
+            n = &walk->root();
+            finish(*n);
+            fr.Files = walk->files.load();
+            fr.Dirs = walk->dirs.load();
+            fr.Unreadable = walk->unreadable.load();
+        }
         fr.Path = root.Path;
         fr.Device = root.Device;
         fr.Fstype = root.Fstype;
         fr.Media = root.Media;
         fr.UsedBytes = root.UsedBytes;
         fr.TotalBytes = root.TotalBytes;
-        fr.ScannedBytes = n.total;
-        fr.Files = s.files.load();
-        fr.Dirs = s.dirs.load();
-        fr.Unreadable = s.unreadable.load();
-        fr.Tree = prune(n, n.total, 0);
+        fr.ScannedBytes = n->total;
+        fr.Tree = prune(*n, n->total, 0);
         result.Roots.push_back(std::move(fr));
+        byPath.emplace_back(root.Path, n);
     }
     unscanned(result.Roots);
-    RootNodes byPath;
-    for (std::size_t i = 0; i < walks.size(); ++i) byPath.emplace_back(roots[i].Path, &walks[i]->root());
     result.Hints = List<FolderHint>(findHints(byPath, lister));
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     result.DurationSeconds = static_cast<double>(ms) / 1000;

@@ -11,6 +11,7 @@
 #include "folders/roots.h"
 #include "model/report.h"
 #include "platform/scan_listing.h"
+#include "platform/volume_bytes.h"
 
 namespace qv {
 
@@ -18,6 +19,8 @@ namespace qv {
 // without a lock; a reader may see a folder's files and bytes a moment apart.
 struct Progress {
     std::atomic<std::uint64_t> Files{0}, Dirs{0}, Bytes{0};
+    // The root is being read from its file system's table, not walked.
+    std::atomic<bool> FromTable{false};
 
     void setCurrent(std::string path);
     std::string current() const;  // path of the root being walked, empty before the first
@@ -29,9 +32,10 @@ private:
 
 // Walks the roots one after another until all are read or ctx is done, then
 // writes the whole section at once. Each root gets up to 16 extra walker
-// threads (2 on a hard disk), fewer with fewer logical processors.
+// threads (2 on a hard disk), fewer with fewer logical processors. An NTFS
+// root whose volume raw can open is read from its table instead.
 void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress, FoldersSection& section,
-          ScanLister& lister, int logicalProcessors);
+          ScanLister& lister, int logicalProcessors, RawVolumes* raw = nullptr);
 
 // Extra walker threads for a root on this medium.
 int walkerSlots(const std::string& media, int logicalProcessors);

@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/scan_listing.h"
 #include "platform/sysinfo.h"
+#include "platform/volume_bytes.h"
 #include "platform/volumes.h"
 #include "platform/wmi.h"
 
@@ -28,6 +29,7 @@ struct Platform {
     FolderListing& listing;
     VolumeSource& volumes;
     ScanLister& scanLister;
+    RawVolumes& rawVolumes;
 };
 
 // One instance for the whole program, made on first use.
@@ -58,7 +60,8 @@ struct FakePlatform {
     FakeListing listing;
     FakeVolumes volumes;
     FakeScanLister scanLister;
-    Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister};
+    NoRawVolumes rawVolumes;
+    Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister, rawVolumes};
 };
 
 }  // namespace qv

@@ -84,6 +84,25 @@ TEST(Question, EstimateAndSuffixOfTheLocalLine) {
     EXPECT_EQ(localLine({}), "Neste computador ela leva uns 10 segundos (0 GB usados).");
 }
 
+TEST(Question, RootsReadFromTheirTableAreEstimatedAtTheTablesRate) {
+    auto ntfs = [](std::string path, std::string device, std::string media, std::uint64_t used) {
+        Root r = root(std::move(path), std::move(device), std::move(media), used);
+        r.Fstype = "NTFS";
+        return r;
+    };
+    std::vector<Root> roots = {ntfs("C:\\", "C:", "SSD", 1000 * GB), ntfs("D:\\", "D:", "HD", 300 * GB),
+                               ntfs("C:\\mnt\\", "C:", "SSD", 10 * GB), root("E:\\", "E:", "", 40 * GB)};
+    markTableRoots(roots, false);
+    for (const Root& r : roots) EXPECT_FALSE(r.FromTable) << r.Path;
+    markTableRoots(roots, true);
+    EXPECT_TRUE(roots[0].FromTable);
+    EXPECT_TRUE(roots[1].FromTable);
+    EXPECT_FALSE(roots[2].FromTable);  // a folder mount has no table of its own
+    EXPECT_FALSE(roots[3].FromTable);  // not NTFS
+    // 1 TB at 100 GB/s, 300 GB at 30 GB/s, 40 GB walked at 4 GB/s, plus 3 s.
+    EXPECT_DOUBLE_EQ(scanEstimate(roots).count(), 10.0 + 10.0 + 10.0 + 3.0);
+}
+
 TEST(LocalRoots, KeepsFixedSizedVolumesOffUSBInOrder) {
     auto vol = [](std::string letter, bool fixed, bool space, std::uint64_t total, std::uint64_t free, bool usb,
                   std::string media = "SSD") {

@@ -66,7 +66,8 @@ Platform& realPlatform() {
     static BoundedListing listing(plainListing, mounts, kVolumeWait);
     static linux_sys::LinuxVolumes volumes(mounts);
     static linux_sys::LinuxScanLister scanLister;
-    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister};
+    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister,
+                             systemRawVolumes()};
     return platform;
 }
 

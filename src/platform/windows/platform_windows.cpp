@@ -59,7 +59,8 @@ Platform& realPlatform() {
     static BoundedListing listing(plainListing, drives, kVolumeWait);
     static win::WindowsVolumes volumes(drives);
     static win::WindowsScanLister scanLister;
-    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister};
+    static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister,
+                             systemRawVolumes()};
     return platform;
 }
 

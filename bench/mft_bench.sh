@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# MFT benchmark: makes once, under build/, an NTFS image of about 1,000,000
+# files (through ntfs-3g: about four minutes), then prints in one run the
+# reader's time on the image beside the floor (only reading the MFT's bytes)
+# and the tree's bytes per folder (mft_bench), and the walk's time over the
+# same image mounted through ntfs-3g, checking that reader and walk give the
+# same figures and tree. Prints figures only; needs root for the FUSE mount.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
+cd "$QUORVEX_ROOT"
+export PATH="$PATH:/usr/sbin:/sbin"
+
+work=build/mft-bench
+image=$work/milhao.img
+release=build/bench-release
+mkdir -p "$work"
+ntfs_work=$(cd "$work" && pwd)
+source tests/folders/ntfs/mount.sh
+unmount_stale
+
+if [ ! -f "$work/pronta" ]; then
+    rm -f "$image"
+    echo "making the image of a million files (once)..."
+    started=$SECONDS
+    truncate -s 16G "$image"
+    mkntfs -q -F -f "$image" >"$work/mkntfs.log" 2>&1
+    mount_image "$image" streams_interface=xattr,noatime
+    python3 bench/make_ntfs_tree.py "$mounted"
+    unmount_all
+    echo "image made in $((SECONDS - started)) s ($(du -h "$image" | cut -f1) on disk)"
+    touch "$work/pronta"
+fi
+
+# QUORVEX_BENCH_BIN_DIR names a folder holding already built mft_bench and
+# ntfs-scan to time instead.
+bin=${QUORVEX_BENCH_BIN_DIR:-}
+if [ -z "$bin" ]; then
+    cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=OFF >/dev/null
+    cmake --build "$release" -j 2 --target mft_bench ntfs-scan >/dev/null
+fi
+bench=${bin:-$release/bench}/mft_bench
+scan=${bin:-$release/tools/ntfs-scan}/ntfs-scan
+
+echo "reader and floor (best of three, warm cache):"
+"$bench" "$image"
+
+# The walk is slow through FUSE: one run, for information.
+mount_image "$image" ro,streams_interface=xattr
+"$scan" -walk "$mounted" >"$work/walk.json"
+unmount_all
+seconds() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["seconds"])' "$1"; }
+"$scan" "$image" >"$work/mft.json"
+walk_s=$(seconds "$work/walk.json")
+mft_s=$(seconds "$work/mft.json")
+echo "seconds: walk through ntfs-3g $walk_s, reader (ntfs-scan) $mft_s, ratio walk/reader $(python3 -c "print(round($walk_s / $mft_s))")"
+# The same comparison as the tests, at a million files.
+python3 tests/folders/ntfs/check_image.py igual "$scan" "$image" "$work/walk.json"

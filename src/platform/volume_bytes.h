@@ -1,0 +1,70 @@
+#pragma once
+// The raw bytes of a volume, for readers of a file system's own tables: the
+// volume itself on Windows (administrators only), an image file in tests
+// and tools.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace qv {
+
+// NTFS geometry as the system that mounted the volume reports it.
+struct NtfsGeometry {
+    std::uint32_t bytesPerSector = 0, bytesPerCluster = 0, bytesPerRecord = 0;
+    std::uint64_t mftStartCluster = 0, totalClusters = 0;
+};
+
+class VolumeBytes {
+public:
+    virtual ~VolumeBytes() = default;
+    // Fills out from offset; anything short of all of it is an error.
+    virtual Error read(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+    // Reads at offsets and of lengths that are multiples of this only.
+    virtual std::uint32_t alignment() const { return 1; }
+    // The mounted volume's own view of its layout, when there is one; an
+    // image has none and is read from its boot sector.
+    virtual std::optional<NtfsGeometry> geometry() const { return std::nullopt; }
+};
+
+// An image file of a volume.
+Result<std::unique_ptr<VolumeBytes>> openImageBytes(const std::string& path);
+
+// Bytes held in memory, for tests and fuzzing.
+class MemoryVolumeBytes : public VolumeBytes {
+public:
+    explicit MemoryVolumeBytes(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    Error read(std::uint64_t offset, std::span<std::uint8_t> out) override;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+// Opens a local root's volume for reading its bytes, where this process may.
+class RawVolumes {
+public:
+    virtual ~RawVolumes() = default;
+    // Why no volume can be opened here (not elevated, not Windows, Wine);
+    // empty when opening may work.
+    virtual std::string unavailable() const = 0;
+    // device: "C:". An error when the volume cannot be read raw.
+    virtual Result<std::unique_ptr<VolumeBytes>> open(const std::string& device) = 0;
+};
+
+// Never opens anything: systems without raw volume access, and tests of the
+// walk.
+class NoRawVolumes : public RawVolumes {
+public:
+    std::string unavailable() const override { return "leitura direta do volume não disponível neste sistema"; }
+    Result<std::unique_ptr<VolumeBytes>> open(const std::string&) override { return Error(unavailable()); }
+};
+
+// The process's raw volume access on the system it was built for.
+RawVolumes& systemRawVolumes();
+
+}  // namespace qv
