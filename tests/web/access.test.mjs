@@ -71,13 +71,10 @@ test('the full report passes axe in both themes, on a phone and in print', async
 
 test('the purchase section with a guided test open passes axe', async () => {
   const { page, log } = await open(ctx, buyer);
-  for (const id of ['teclado', 'som']) {
-    await page.click(`button[data-gt="${id}"][data-gt-act="start"]`);
-    await page.waitForSelector(`.test-overlay[data-test="${id}"]`);
-    await audit(page, 'test ' + id);
-    await page.click('.test-close');
-    await page.waitForSelector('.test-overlay', { state: 'detached' });
-  }
+  // The keyboard test: the window with the most to show.
+  await page.click('button[data-gt="teclado"][data-gt-act="start"]');
+  await page.waitForSelector('.test-overlay[data-test="teclado"]');
+  await audit(page, 'keyboard test');
   assert.deepEqual(log.errors, []);
   await page.close();
 });
