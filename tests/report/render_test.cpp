@@ -96,7 +96,7 @@ TEST(Render, FillsTitleHostFooterAndData) {
 
     EXPECT_EQ(between(page, "<title>", "</title>"),
               "Inventário de hardware – PC &lt;Sala&gt; &amp; &#34;Ana&#39;s&#34;");
-    EXPECT_EQ(between(page, "<div class=\"brand-host\">", "</div>"), "PC &lt;Sala&gt; &amp; &#34;Ana&#39;s&#34;");
+    EXPECT_EQ(between(page, "<span class=\"brand-host\">", "</span>"), "PC &lt;Sala&gt; &amp; &#34;Ana&#39;s&#34;");
     EXPECT_EQ(between(page, "<div class=\"gen\">", "</div>"), "Gerado em 01/12/2026 15:05 · quorvex 0.5.1&lt;b&gt;");
 
     auto json = toJSON(r, false);
@@ -128,7 +128,7 @@ TEST(Render, EmptyHostIsUnknown) {
     StringWriter out;
     ASSERT_FALSE(Render(out, withHost(""), at(2026, 1, 1, 0, 0)));
     EXPECT_EQ(between(out.text(), "<title>", "</title>"), "Inventário de hardware – desconhecido");
-    EXPECT_EQ(between(out.text(), "<div class=\"brand-host\">", "</div>"), "desconhecido");
+    EXPECT_EQ(between(out.text(), "<span class=\"brand-host\">", "</span>"), "desconhecido");
 }
 
 TEST(Render, NonFiniteFloatIsASerialisationErrorAndWritesNothing) {

@@ -37,7 +37,7 @@ test('Windows 11: the checks card, or the notice for reports of older versions',
   r.windows11 = { level: '', verdict: '', summary: '', current: '', checks: [], notes: [] };
   const old = await openData(r, 'w11old');
   assert.deepEqual((await cardsOf(old, 'windows11')).map(c => c.text),
-    ['ⓘ análise não disponível neste relatório (gerado por uma versão anterior do quorvex)']);
+    ['análise não disponível neste relatório (gerado por uma versão anterior do quorvex)']);
   await old.close();
 });
 
@@ -74,7 +74,7 @@ test('Upgrades: item cards with facts, one "Recomendações", safe links; slots 
   r.board.chipset = '';
   const p2 = await openData(r, 'upg2');
   const c2 = await cardsOf(p2, 'upgrades');
-  assert.equal(byTitle(c2, 'Slots de expansão').text, 'ⓘ o firmware não informou slots');
+  assert.equal(byTitle(c2, 'Slots de expansão').text, 'o firmware não informou slots');
   const d2 = rowsOf(byTitle(c2, 'Dados usados na análise'));
   assert.deepEqual([d2.get('Controladoras NVMe'), d2.get('Chipset'), d2.get('Controladoras SATA/RAID')], ['0', 'não identificado', 'nenhuma']);
   await p2.close();
@@ -114,8 +114,8 @@ test('temperature test: titles, result rows, and the notice when no test ran', a
   await p90.close();
 
   const cases = [
-    ['not asked', { status: 'não solicitado' }, /^ⓘ Não foi feito nesta auditoria\. Para fazer, rode o quorvex de novo e escolha "Vou comprar este computador" \(ou use quorvex -temperatura\)\./],
-    ['failed', { status: 'interrompido pelo usuário' }, /^ⓘ interrompido pelo usuário$/],
+    ['not asked', { status: 'não solicitado' }, /^Não foi feito nesta auditoria\. Para fazer, rode o quorvex de novo e escolha "Vou comprar este computador" \(ou use quorvex -temperatura\)\./],
+    ['failed', { status: 'interrompido pelo usuário' }, /^interrompido pelo usuário$/],
   ];
   for (const [name, st, want] of cases) {
     const r = fixture('complete.json');
@@ -127,7 +127,7 @@ test('temperature test: titles, result rows, and the notice when no test ran', a
     const notice = await p.evaluate(() => stressCards(JSON.parse(document.getElementById('report-data').textContent)));
     assert.equal(notice.length, 1, name);
     assert.deepEqual([notice[0].kind, notice[0].title], ['notice', 'Teste de temperatura'], name);
-    assert.match('ⓘ ' + notice[0].text, want, name);
+    assert.match('' + notice[0].text, want, name);
     await p.close();
   }
 });
@@ -211,8 +211,8 @@ test('Espaço em disco: notices, hints, volume cards and the biggest folders', a
   assert.deepEqual(c2[3].rows.map(r => r[0]), ['/home/ana']);
   await p2.close();
 
-  for (const [status, want] of [['não solicitada', /^ⓘ Não foi pedida nesta auditoria\. Para incluir, rode o quorvex de novo e escolha "Inventário \+ pastas" \(ou use quorvex -pastas\)\. Ela mostra só pastas, nunca nomes de arquivos\.$/],
-    ['sem discos locais', /^ⓘ sem discos locais$/]]) {
+  for (const [status, want] of [['não solicitada', /^Não foi pedida nesta auditoria\. Para incluir, rode o quorvex de novo e escolha "Inventário \+ pastas" \(ou use quorvex -pastas\)\. Ela mostra só pastas, nunca nomes de arquivos\.$/],
+    ['sem discos locais', /^sem discos locais$/]]) {
     const x = fixture('complete.json');
     x.folders.status = status;
     const p = await openReport(x, 'nofolders');

@@ -70,7 +70,7 @@ test('a report compared with itself, as its page or its -json file, is the same 
   for (const [file, name] of [[copyAs(A.html, 'este.html'), 'este.html'], [copyAs(A.json, 'este.json'), 'este.json']]) {
     await choose(page, file);
     await page.waitForSelector('#cmp:not([hidden]) table');
-    assert.equal(await page.textContent('#cmp h2'), '⇆ Comparação de relatórios');
+    assert.equal(await page.textContent('#cmp h2'), 'Comparação de relatórios');
     assert.equal(await page.textContent('.cmp-lead'),
       `Mesmo computador, em datas diferentes. As linhas destacadas mudaram. "Outro relatório": ${name}.`);
     assert.equal(await page.textContent('.cmp-count'), '0 item(ns) diferente(s).');
@@ -86,7 +86,10 @@ test('a report compared with itself, as its page or its -json file, is the same 
     // Empty on both sides: left out (the fixture's machine has no battery).
     assert.equal(byLabel.has('Bateria'), false);
   }
-  assert.deepEqual(await page.$$eval('#cmp thead th', ths => ths.map(t => t.textContent)), ['', 'Este relatório', 'Outro relatório']);
+  // The first heading is there only for screen readers.
+  assert.deepEqual(await page.$$eval('#cmp thead th', ths => ths.map(t =>
+    [...t.childNodes].filter(n => !n.classList || !n.classList.contains('vh')).map(n => n.textContent).join(''))), ['', 'Este relatório', 'Outro relatório']);
+  assert.equal(await page.textContent('#cmp thead th .vh'), 'Campo');
   assert.deepEqual(log.dialogs, []);
   assert.deepEqual(log.errors, []);
   await page.close();
@@ -216,7 +219,7 @@ test('a hostile report, as page or JSON, is shown as text and runs nothing', asy
     assert.ok(PAYLOADS.some(p => cmpText.includes(p)), file);
     const dom = await page.evaluate(() => ({
       pwned: window.__pwned,
-      elements: document.querySelectorAll('#cmp img, #cmp script, #cmp svg, #cmp iframe, #cmp a, #cmp [onerror], #cmp [onload]').length,
+      elements: document.querySelectorAll('#cmp img, #cmp script, #cmp table svg, #cmp p svg, #cmp iframe, #cmp a, #cmp [onerror], #cmp [onload]').length,
     }));
     assert.deepEqual(dom, { pwned: undefined, elements: 0 }, file);
   }

@@ -27,7 +27,7 @@ test('the written page has its title, host line, footer and every section in ord
   // Headings of every section but the summary, which has its own.
   const headings = await page.$$eval('#content > section > h2.sec-h', hs => hs.map(h => h.lastChild.textContent));
   assert.deepEqual(headings, SECTION_ORDER.filter(id => id !== 'resumo').map(id => SECTION_TITLES[id]));
-  assert.equal(await page.textContent('#sec-resumo h2'), '★Resumo para orçamento');
+  assert.equal(await page.textContent('#sec-resumo h2'), 'Resumo para orçamento');
   assert.equal(await page.getAttribute('html', 'lang'), 'pt-BR');
   assert.deepEqual(log.errors, []);
   await page.close();
@@ -137,7 +137,7 @@ test('the Diagnóstico section lists notes, collectors and the tool', async () =
   assert.deepEqual(rows[0], ['sistema', '12 ms', 'ok']);
   await page.close();
   const d = await open(ctx, def);
-  assert.equal(await d.page.textContent('#sec-diagnostico .notice'), 'ⓘ nenhum aviso: todos os coletores rodaram sem erro');
+  assert.equal(await d.page.textContent('#sec-diagnostico .notice'), 'nenhum aviso: todos os coletores rodaram sem erro');
   assert.equal(await d.page.textContent('#sec-diagnostico table.grid tbody'), '—');
   await d.page.close();
 });
@@ -145,7 +145,7 @@ test('the Diagnóstico section lists notes, collectors and the tool', async () =
 test('a section whose build throws shows the error notice and the page goes on', async () => {
   const { page } = await open(ctx, full);
   const text = await page.evaluate(() => drawSection({}, { id: 'x', title: 'Teste', icon: '!', build() { throw new Error('quebrou'); } }).textContent);
-  assert.equal(text, '!TesteTesteⓘ erro ao renderizar: quebrou');
+  assert.equal(text, 'TesteTesteerro ao renderizar: quebrou');
   await page.close();
 });
 

@@ -75,7 +75,7 @@ test('the purchase section shows the checks, the temperature state, the guided t
   assert.equal(await sec.locator('.card-checks .foot').textContent(),
     'Complete com os testes guiados abaixo, feitos neste computador. O resultado fica salvo neste navegador.');
   assert.equal(await sec.locator('.card-notice').textContent(),
-    'Teste de temperaturaⓘ Feito: Normal: não esquentou. O gráfico e os detalhes estão na seção CPU.');
+    'Teste de temperaturaFeito: Normal: não esquentou. O gráfico e os detalhes estão na seção CPU.');
   assert.deepEqual(await sec.locator('.gt b').allTextContents(), ['Tela', 'Teclado', 'Câmera', 'Microfone', 'Alto-falantes', 'Portas USB']);
   assert.deepEqual(await sec.locator('.gt').evaluateAll(gs => gs.map(g => [...g.querySelectorAll('button')].map(b => b.textContent).join('|'))),
     [...Array(5).fill('Começar|Funcionou|Com defeito'), 'Funcionou|Com defeito']);
@@ -94,7 +94,7 @@ test('the purchase section shows the checks, the temperature state, the guided t
   older.purchase = { level: '', verdict: '', checks: null };
   const o = await open(ctx, pageOf(older, 'older'));
   assert.deepEqual(await o.page.locator('#sec-compra .card').allTextContents(),
-    ['Comprar usadoⓘ avaliação não disponível neste relatório (gerado por uma versão anterior do quorvex)']);
+    ['Comprar usadoavaliação não disponível neste relatório (gerado por uma versão anterior do quorvex)']);
   assert.deepEqual(o.log.errors, []);
   await o.page.close();
 });
@@ -293,7 +293,7 @@ test('a laudo of hostile report fields shows them as text and its file stays ine
   await view.close();
 
   assert.equal(await page.evaluate(() => window.__pwned), undefined);
-  assert.equal(await page.locator('#sec-compra img, #sec-compra svg, #sec-compra iframe, #sec-compra script').count(), 0);
+  assert.equal(await page.locator('#sec-compra img, #sec-compra svg:not(.icon), #sec-compra iframe, #sec-compra script').count(), 0);
   assert.deepEqual(log.errors, []);
   assert.deepEqual(log.requests.filter(u => u !== url && !u.startsWith('blob:')), []);
   await page.close();

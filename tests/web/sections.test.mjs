@@ -93,7 +93,7 @@ test('program-usage cards: details, the 0,1 % floor of the average, the foot and
   for (const [sec, what] of [['cpu', 'o processador'], ['memoria', 'a memória'], ['gpu', 'o vídeo']]) {
     const card = byTitle(await cardsOf(notOk, sec), 'Programas que mais usam ' + what);
     assert.equal(card.kind, 'notice', sec);
-    assert.equal(card.text, 'ⓘ sem permissão para listar os processos', sec);
+    assert.equal(card.text, 'sem permissão para listar os processos', sec);
   }
   await notOk.close();
 });
@@ -120,7 +120,7 @@ test('Memória RAM: overview, modules and empty slots numbered by position', asy
   Object.assign(r.memory, { modules: [], modulesStatus: 'sem permissão para ler o SMBIOS', slotsTotal: 2, slotsUsed: 2, swapTotalBytes: 0 });
   const page = await openReport(r, 'nomods');
   const c2 = await cardsOf(page, 'memoria');
-  assert.equal(byTitle(c2, 'Módulos / slots físicos').text, 'ⓘ sem permissão para ler o SMBIOS');
+  assert.equal(byTitle(c2, 'Módulos / slots físicos').text, 'sem permissão para ler o SMBIOS');
   assert.equal(rowsOf(byTitle(c2, 'Visão geral')).get('Slots de memória'), '2 em uso de 2 (nenhum livre)');
   assert.equal(rowsOf(byTitle(c2, 'Visão geral')).get('Swap / arquivo de paginação'), 'nenhum');
   await page.close();
@@ -145,16 +145,16 @@ test('Armazenamento: disk cards, wear copy, partitions, and the three SATA-port 
   const ports = byTitle(cards, 'Portas SATA — 3 na controladora, 2 livres');
   assert.deepEqual(ports.rows[1], ['1', 'livre', '—', '—', '6 Gb/s', '—']);
   assert.equal(byTitle(cards, 'Conectores SATA na placa').text,
-    'ⓘ O firmware lista 2 conector(es) SATA na placa: SATA1, SATA2. Como a controladora tem 3 portas, parte delas não tem conector soldado na placa.');
+    'O firmware lista 2 conector(es) SATA na placa: SATA1, SATA2. Como a controladora tem 3 portas, parte delas não tem conector soldado na placa.');
 
   const base = fixture('complete.json');
   const cases = [
     ['one free port', { sataPorts: base.upgrades.sataPorts.slice(0, 2), sataConnectors: [] },
       c => assert.ok(byTitle(c, 'Portas SATA — 2 na controladora, 1 livre') && !byTitle(c, 'Conectores SATA na placa'))],
     ['connectors only', { sataPorts: [] }, c => assert.equal(byTitle(c, 'Conectores SATA na placa').text,
-      'ⓘ O firmware lista 2 conector(es) SATA: SATA1, SATA2. A controladora não informou quais estão em uso; compare com os discos SATA acima.')],
+      'O firmware lista 2 conector(es) SATA: SATA1, SATA2. A controladora não informou quais estão em uso; compare com os discos SATA acima.')],
     ['controller only, RAID', { sataPorts: [], sataConnectors: [], raidMode: true }, c => assert.equal(byTitle(c, 'Portas SATA').text,
-      'ⓘ Há controladora SATA, mas ela não informou quantas portas tem (modo RAID/RST). Confira no manual da placa.')],
+      'Há controladora SATA, mas ela não informou quantas portas tem (modo RAID/RST). Confira no manual da placa.')],
     ['no controller', { sataPorts: [], sataConnectors: null, sataController: false },
       c => assert.ok(!c.some(x => /SATA/.test(x.title)), c.map(x => x.title).join('|'))],
   ];
@@ -176,7 +176,7 @@ test('Armazenamento: disk cards, wear copy, partitions, and the three SATA-port 
   r.storage = { disks: null, disksStatus: 'falha ao consultar WMI', partitions: [] };
   const page = await openReport(r, 'nodisks');
   const c2 = await cardsOf(page, 'armazenamento');
-  assert.equal(byTitle(c2, 'Discos físicos').text, 'ⓘ falha ao consultar WMI');
+  assert.equal(byTitle(c2, 'Discos físicos').text, 'falha ao consultar WMI');
   assert.deepEqual(byTitle(c2, 'Partições / volumes montados').rows, [['—']]);
   await page.close();
 });
@@ -196,7 +196,7 @@ test('Placa-mãe / BIOS and GPU cards', async () => {
   assert.deepEqual([dgpu.get('Tipo'), dgpu.get('Memória de vídeo'), dgpu.get('Saída principal (boot)')], ['dedicada', '4 GiB', '—']);
 
   const page = await openReport(fixture('full.json'), 'oldboard');
-  assert.deepEqual((await cardsOf(page, 'placa-mae')).map(c => [c.kind, c.text]), [['notice', 'ⓘ não coletado nesta versão']]);
+  assert.deepEqual((await cardsOf(page, 'placa-mae')).map(c => [c.kind, c.text]), [['notice', 'não coletado nesta versão']]);
   assert.deepEqual((await cardsOf(page, 'gpu')).map(c => c.title), ['Placa de vídeo', 'Programas que mais usam o vídeo']);
   await page.close();
 });
@@ -222,7 +222,7 @@ test('Programas instalados: dates turned around, empty columns dropped, size rig
   assert.deepEqual(grid.rows[0], ['Google Chrome', '122.0.6261.112', 'Google LLC', '01/02/2026', '412 MB', 'todos']);
   assert.deepEqual(grid.rows[2], ['LibreOffice 24.2', '24.2.1.2', 'The Document Foundation', '20/11/2025', '—', 'usuário atual']);
   assert.equal(byTitle(await cardsOf(complete.page, 'instalados'), 'Sobre a lista').text,
-    'ⓘ programas da Microsoft Store não aparecem nesta lista Origem: registro (Uninstall).');
+    'programas da Microsoft Store não aparecem nesta lista Origem: registro (Uninstall).');
 
   const r = fixture('complete.json');
   r.software.programs = r.software.programs.map(p => ({ ...p, installDate: '', sizeBytes: 0 }));
@@ -237,7 +237,7 @@ test('Programas instalados: dates turned around, empty columns dropped, size rig
   r.software = { status: 'não coletado nesta versão', programs: null, source: '', note: '' };
   const old = await openReport(r, 'oldsw');
   assert.deepEqual((await cardsOf(old, 'instalados')).map(c => c.text),
-    ['ⓘ não coletado: relatório gerado por uma versão anterior do quorvex']);
+    ['não coletado: relatório gerado por uma versão anterior do quorvex']);
   await old.close();
 });
 
@@ -252,7 +252,7 @@ test('Usuários: normal and system grids with their remarks', async () => {
   r.users = { accounts: [r.users.accounts[4]], status: 'lista parcial: sem permissão' };
   const page = await openReport(r, 'users');
   assert.deepEqual((await cardsOf(page, 'usuarios')).map(c => [c.title, c.rows ? c.rows.length : c.text]),
-    [['Contas', 'ⓘ lista parcial: sem permissão'], ['Contas de usuário (0)', 1], ['Contas de sistema com perfil (1)', 1]]);
+    [['Contas', 'lista parcial: sem permissão'], ['Contas de usuário (0)', 1], ['Contas de sistema com perfil (1)', 1]]);
   await page.close();
 });
 
@@ -275,11 +275,11 @@ test('Periféricos: monitor and battery cards, wear meter, and the notices', asy
   const page = await openReport(r, 'per');
   const c2 = await cardsOf(page, 'perifericos');
   assert.deepEqual(c2.map(c => c.title), ['Monitores', 'Bateria 1 — DELL 7FHHV', 'Bateria']);
-  assert.equal(c2[0].text, 'ⓘ nenhum monitor detectado');
-  assert.equal(c2[2].text, 'ⓘ uma bateria não respondeu');
+  assert.equal(c2[0].text, 'nenhum monitor detectado');
+  assert.equal(c2[2].text, 'uma bateria não respondeu');
   assert.equal(await page.$eval('#sec-perifericos .meter-fill', f => f.className), 'meter-fill bad');
   await page.close();
   const none = await openReport(fixture('full.json'), 'noper');
-  assert.deepEqual((await cardsOf(none, 'perifericos')).map(c => c.text), ['ⓘ não coletado nesta versão', 'ⓘ não coletado nesta versão']);
+  assert.deepEqual((await cardsOf(none, 'perifericos')).map(c => c.text), ['não coletado nesta versão', 'não coletado nesta versão']);
   await none.close();
 });

@@ -20,6 +20,7 @@ const looks = [
   { name: 'dark', theme: 'dark', width: 1280 },
   { name: 'light', theme: 'light', width: 1280 },
   { name: 'phone', theme: 'dark', width: 390 },
+  { name: 'phone-light', theme: 'light', width: 390 },
   { name: 'print', theme: 'light', width: 900, media: 'print' },
 ];
 for (const look of looks) {
@@ -35,6 +36,13 @@ for (const look of looks) {
   for (const id of SECTION_ORDER) {
     const shot = path.join(out, `${look.name}-${id}.png`);
     await page.locator('#sec-' + id).screenshot({ path: shot });
+  }
+  // The keyboard test window, which has the widest content of all.
+  if (!look.media) {
+    await page.click('button[data-gt="teclado"][data-gt-act="start"]');
+    await page.screenshot({ path: path.join(out, `${look.name}-test-teclado.png`) });
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
   }
   console.log(`${look.name}: ${SECTION_ORDER.length} sections${errors.length ? ', errors: ' + errors.join('; ') : ''}`);
   await page.close();

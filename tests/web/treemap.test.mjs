@@ -33,7 +33,8 @@ after(async () => { await ctx.close(); });
 
 const crumbs = (page, i) => page.$eval(`.tm-crumbs[data-tm="${i}"]`, el => [...el.children].map(c => c.textContent));
 const blocks = (page, i) => page.$$eval(`.tm-map[data-tm="${i}"] .tm-block`, bs => bs.map(b => ({
-  title: b.title, enter: b.classList.contains('enter'), colour: getComputedStyle(b).backgroundColor, text: b.innerText,
+  title: b.title, enter: b.classList.contains('enter'), colour: getComputedStyle(b).backgroundColor,
+  ink: getComputedStyle(b).color, text: [...b.querySelectorAll('b, span')].map(e => e.textContent).join('\n'),
   w: parseFloat(b.style.width), h: parseFloat(b.style.height),
 })));
 const entries = (page, i) => page.$$eval(`.tm-list[data-tm="${i}"] li`, ls => ls.map(l => l.innerText.replace(/\n+/g, ' | ')));
@@ -48,7 +49,9 @@ test('each volume map draws its folders by size, coloured by rank, with a matchi
   // Largest first; a zero-size folder would be dropped, these all weigh.
   assert.deepEqual(b.map(x => x.title), ['Users — 60 GB · 5.000 arquivos', 'Windows — 18,3 GB · 1.830 arquivos',
     'SoArquivos — 9 GB · 900 arquivos', '(arquivos nesta pasta) — 2 GB · 12 arquivos', 'Vazias — 1 GB · 10 arquivos']);
-  assert.deepEqual(b.map(x => x.colour), ['rgb(59, 130, 246)', 'rgb(139, 92, 246)', 'rgb(20, 184, 166)', 'rgb(107, 114, 128)', 'rgb(239, 68, 68)']);
+  assert.deepEqual(b.map(x => x.colour), ['rgb(30, 111, 245)', 'rgb(134, 85, 246)', 'rgb(20, 184, 166)', 'rgb(107, 114, 128)', 'rgb(235, 21, 21)']);
+  // Labels dark on the light colours, white on the others.
+  assert.deepEqual(b.map(x => x.ink), ['rgb(255, 255, 255)', 'rgb(255, 255, 255)', 'rgb(17, 17, 17)', 'rgb(255, 255, 255)', 'rgb(255, 255, 255)']);
   assert.deepEqual(b.map(x => x.enter), [true, true, true, false, true]);
   // Name and size only inside blocks larger than 70 × 34 px.
   for (const x of b) assert.equal(x.text !== '', x.w > 70 && x.h > 34, JSON.stringify(x));

@@ -30,13 +30,23 @@ function copyText(text, button) {
   else fallback();
 }
 
+// A short message for screen readers, read when the reader is free. The same
+// message twice in a row still changes the region's text, so it is read again.
+function announce(text) {
+  const live = document.getElementById('live');
+  if (!live) return;
+  live.textContent = live.textContent === text ? text + '\u00a0' : text;
+}
+
 // The bubble lives at the end of the document, positioned over the button,
-// so that no card or table clips it.
+// so that no card or table clips it; screen readers hear it through the
+// page's message region instead.
 function copiedBubble(button) {
+  announce('Copiado!');
   if (!button) return;
   if (button.bubble) button.bubble.remove();
   const r = button.getBoundingClientRect();
-  const b = h('span', { cls: 'bubble', role: 'status' }, 'Copiado!');
+  const b = h('span', { cls: 'bubble', 'aria-hidden': 'true' }, 'Copiado!');
   b.style.left = (r.left + r.width / 2 + window.scrollX) + 'px';
   b.style.top = (r.top + window.scrollY - 6) + 'px';
   document.body.append(b);

@@ -85,7 +85,8 @@ const CARD_KINDS = {
 
   grid(c) {
     const num = new Set(c.numCols);
-    const head = h('tr', null, c.columns.map((col, i) => h('th', { cls: num.has(i) ? 'num' : null }, str(col))), h('th'));
+    const head = h('tr', null, c.columns.map((col, i) => h('th', { cls: num.has(i) ? 'num' : null }, str(col))),
+      h('th', null, h('span', { cls: 'vh' }, 'Copiar')));
     if (c.rows.length === 0) {
       const body = h('tbody', null, h('tr', null, h('td', { colspan: c.columns.length + 1 }, dash())));
       return h('div', { cls: 'grid-wrap' }, h('table', { cls: 'grid' }, h('thead', null, head), body));
@@ -124,7 +125,7 @@ const CARD_KINDS = {
   },
 
   notice(c) {
-    return h('p', { cls: 'notice', 'data-sr': '' }, h('span', { cls: 'ni', 'aria-hidden': 'true' }, 'ⓘ'), ' ', scell('span', c.text));
+    return h('p', { cls: 'notice', 'data-sr': '' }, icon('info', 'ni'), scell('span', c.text));
   },
 
   bars(c) {

@@ -152,14 +152,19 @@ function cmpTable(A, B) {
       h('tr', { cls: d.changed.length ? 'diff' : null }, h('th', null, 'Versão mudou'), h('td', { colspan: 2 }, cmpList(d.changed))));
   }
   const table = h('table', { cls: 'cmp-table' },
-    h('thead', null, h('tr', null, h('th'), h('th', null, 'Este relatório'), h('th', null, 'Outro relatório'))), body);
+    h('thead', null, h('tr', null, h('th', null, h('span', { cls: 'vh' }, 'Campo')), h('th', null, 'Este relatório'),
+      h('th', null, 'Outro relatório'))), body);
   return { table, marked };
 }
 
+// Keyboard focus, which was inside the box, goes back to the button that opens
+// a comparison.
 function closeComparison() {
   const box = document.getElementById('cmp');
+  const hadFocus = box.contains(document.activeElement);
   box.hidden = true;
   box.replaceChildren();
+  if (hadFocus) document.getElementById('btn-cmp').focus();
 }
 
 function showComparison(A, B, fileName) {
@@ -168,7 +173,7 @@ function showComparison(A, B, fileName) {
   const close = h('button', { type: 'button', cls: 'btn ghost', id: 'cmp-close' }, 'Fechar comparação');
   close.addEventListener('click', closeComparison);
   box.replaceChildren(
-    h('div', { cls: 'cmp-head' }, h('h2', null, '⇆ Comparação de relatórios'), close),
+    h('div', { cls: 'cmp-head' }, h('h2', { tabindex: '-1' }, icon('compare', 'cmp-ico'), 'Comparação de relatórios'), close),
     h('p', { cls: 'cmp-lead' }, (sameMachine(A, B) ? 'Mesmo computador, em datas diferentes.'
       : 'Computadores diferentes (ou sem número de série para confirmar).') +
       ' As linhas destacadas mudaram. "Outro relatório": ' + fileName + '.'),
@@ -176,6 +181,8 @@ function showComparison(A, B, fileName) {
     h('p', { cls: 'cmp-count' }, marked + ' item(ns) diferente(s).'));
   box.hidden = false;
   box.scrollIntoView();
+  // Keyboard and screen-reader users land on the result they asked for.
+  box.querySelector('h2').focus({ preventScroll: true });
 }
 
 // Compares this report with the text of another file; on failure only the
@@ -194,7 +201,9 @@ function compareWithText(R, text, fileName) {
 
 function installCompare(R) {
   const input = document.getElementById('cmp-file');
-  document.getElementById('btn-cmp').addEventListener('click', () => input.click());
+  // The chooser opens once the event that pressed the button is over:
+  // Chromium drops a file dialog asked for while Enter is being handled.
+  document.getElementById('btn-cmp').addEventListener('click', () => setTimeout(() => input.click(), 0));
   input.addEventListener('change', () => {
     const file = input.files && input.files[0];
     if (!file) return;

@@ -17,12 +17,22 @@ function closeTest() {
   } catch (e) { /* not in full screen after all */ }
   overlay.el.remove();
   overlay.el = null;
+  setPageInert(false);
   // Back to the button that opened the window.
   if (overlay.back && overlay.back.isConnected) overlay.back.focus();
   overlay.back = null;
 }
 
 function onClose(fn) { overlay.cleanups.push(fn); }
+
+// While a test window is open, the page under it takes neither focus nor
+// clicks, so that Tab stays inside the window.
+function setPageInert(on) {
+  for (const id of ['sidebar', 'main']) {
+    const el = document.getElementById(id);
+    if (el) el.inert = on;
+  }
+}
 
 function listen(target, type, fn, capture) {
   target.addEventListener(type, fn, capture);
@@ -34,12 +44,15 @@ function openTest(id) {
   if (!run) return;
   closeTest();
   const box = h('div', { cls: 'test-box' });
-  const el = h('div', { cls: 'test-overlay', role: 'dialog', 'aria-modal': 'true', tabindex: '-1', 'data-test': id },
+  const test = GUIDED_TESTS.find(t => t.id === id);
+  const el = h('div', { cls: 'test-overlay', role: 'dialog', 'aria-modal': 'true', 'aria-label': test ? test.name : null,
+    tabindex: '-1', 'data-test': id },
     h('button', { type: 'button', cls: 'btn test-close' }, 'Fechar (Esc)'), box);
   el.firstChild.addEventListener('click', closeTest);
   overlay.back = document.activeElement;
   overlay.el = el;
   document.body.append(el);
+  setPageInert(true);
   // Keys go to the window, not to the button under it that opened it.
   el.focus();
   if (id !== 'teclado') {
@@ -117,10 +130,18 @@ const KEY_WIDE = { Backspace: 'w2', Tab: 'w2', Enter: 'w2', CapsLock: 'w2', Shif
 
 function keyLabel(code) { return hasOwn(KEY_LABELS, code) ? KEY_LABELS[code] : code.replace(/^(Key|Digit)/, ''); }
 
+// Keys whose label is a symbol are drawn; the label stays as text for screen
+// readers.
+const KEY_ICONS = { Backspace: 'backspace', ArrowLeft: 'left', ArrowUp: 'upArrow', ArrowDown: 'downArrow', ArrowRight: 'right' };
+function keyCap(code) {
+  if (!hasOwn(KEY_ICONS, code)) return keyLabel(code);
+  return [icon(KEY_ICONS[code]), h('span', { cls: 'vh' }, keyLabel(code))];
+}
+
 function testKeyboard(box) {
   const caps = new Map();
   const rows = KEY_ROWS.map(r => h('div', { cls: 'kb-row' }, r.map(code => {
-    const cap = h('span', { cls: 'kb-key' + (KEY_WIDE[code] ? ' ' + KEY_WIDE[code] : ''), 'data-code': code }, keyLabel(code));
+    const cap = h('span', { cls: 'kb-key' + (KEY_WIDE[code] ? ' ' + KEY_WIDE[code] : ''), 'data-code': code }, keyCap(code));
     caps.set(code, cap);
     return cap;
   })));

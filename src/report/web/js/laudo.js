@@ -5,6 +5,8 @@
 
 const LAUDO_SITE = 'https://quorvex.com.br';
 const LAUDO_RESULTS = { ok: 'Funcionou', no: 'Com defeito' };
+// The word for a guided test's result, as the laudo writes it.
+function guidedWord(r) { return hasOwn(LAUDO_RESULTS, r) ? LAUDO_RESULTS[r] : 'Não testado'; }
 
 function hasOwn(o, k) { return Object.prototype.hasOwnProperty.call(o, k); }
 
@@ -59,7 +61,7 @@ function laudoData(R, state) {
     }),
     guided: GUIDED_TESTS.map(t => {
       const e = obj(hasOwn(tests, t.id) ? tests[t.id] : null);
-      return { result: hasOwn(LAUDO_RESULTS, e.r) ? LAUDO_RESULTS[e.r] : 'Não testado', name: t.name, note: str(e.note) };
+      return { result: guidedWord(e.r), name: t.name, note: str(e.note) };
     }),
     obs: str(obj(state).obs),
   };

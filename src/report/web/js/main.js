@@ -12,13 +12,13 @@ function drawSection(R, s) {
     if (s.block) {
       nodes = s.block(R);
     } else {
-      nodes = [h('h2', { cls: 'sec-h' }, h('span', { cls: 'sec-ico', 'aria-hidden': 'true' }, s.icon), s.title)];
+      nodes = [h('h2', { cls: 'sec-h' }, h('span', { cls: 'sec-ico' }, icon(s.icon)), s.title)];
       const disclaimer = s.id === 'upgrades' ? str(obj(R.upgrades).disclaimer) : '';
       if (disclaimer) nodes.push(h('p', { cls: 'disclaimer' }, disclaimer));
       for (const card of (s.build ? arr(s.build(R)) : [])) nodes.push(renderCard(card));
     }
   } catch (e) {
-    nodes = [h('h2', { cls: 'sec-h' }, h('span', { cls: 'sec-ico', 'aria-hidden': 'true' }, s.icon), s.title),
+    nodes = [h('h2', { cls: 'sec-h' }, h('span', { cls: 'sec-ico' }, icon(s.icon)), s.title),
       renderCard(notice(s.title, 'erro ao renderizar: ' + (e && e.message !== undefined ? e.message : String(e))))];
   }
   add(el, nodes);
@@ -27,7 +27,7 @@ function drawSection(R, s) {
 
 function navLink(s) {
   return h('a', { href: '#sec-' + s.id, 'data-sec': s.id },
-    h('span', { cls: 'ico', 'aria-hidden': 'true' }, s.icon), h('span', { cls: 't' }, s.title), h('span', { cls: 'cnt' }));
+    h('span', { cls: 'ico' }, icon(s.icon)), h('span', { cls: 't' }, s.title), h('span', { cls: 'cnt' }));
 }
 
 // The first section in page order that crosses the band near the top of the
@@ -50,6 +50,7 @@ function installNavHighlight(sections, links) {
 function buildPage() {
   performance.mark('quorvex-start');
   applyStoredTheme();
+  drawStaticIcons();
   const R = loadReport();
   const sections = sectionList(R);
   const content = document.getElementById('content');

@@ -53,7 +53,7 @@ function guidedEntry(id) {
 function resultButton(id, r, label) {
   const on = obj(guided.state.tests[id]).r === r;
   return h('button', { type: 'button', cls: 'btn ghost gt-res ' + r + (on ? ' on' : ''), 'data-gt': id, 'data-gt-act': r,
-    'aria-pressed': on ? 'true' : 'false' }, label);
+    'aria-pressed': on ? 'true' : 'false' }, icon(r === 'ok' ? 'check' : 'cross', 'gt-mark'), label);
 }
 
 function guidedList() {
@@ -112,6 +112,8 @@ function setResult(id, r) {
     b.classList.toggle('on', on);
     b.setAttribute('aria-pressed', on ? 'true' : 'false');
   }
+  const test = GUIDED_TESTS.find(t => t.id === id);
+  if (test) announce(test.name + ': ' + guidedWord(e.r) + '.');
 }
 
 function installPurchase(R) {

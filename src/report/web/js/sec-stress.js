@@ -103,5 +103,30 @@ function stressChart(st) {
   const legend = h('div', { cls: 'ch-legend' },
     hasTemp ? h('span', null, h('i', { cls: 'sw temp' }), 'temperatura do processador') : null,
     hasFreq ? h('span', null, h('i', { cls: 'sw freq' }), 'frequência média') : null);
-  return h('div', { cls: 'ch-wrap' }, chart, legend);
+  const desc = h('p', { cls: 'vh', id: 'ch-desc-' + (++chartCount) }, chartFigures(st, samples));
+  chart.setAttribute('aria-describedby', desc.id);
+  // On a phone the chart scrolls sideways; the box takes focus so that it
+  // can be scrolled from the keyboard too.
+  return h('div', { cls: 'ch-wrap', tabindex: '0', role: 'group', 'aria-label': 'Gráfico do teste de temperatura' }, chart, desc, legend);
+}
+
+let chartCount = 0;
+
+// The chart in words for screen readers: the figures a sighted reader takes
+// from it. The test's own figures come first; where one is missing, the
+// samples stand in (first, highest and last reading).
+function chartFigures(st, samples) {
+  const pick = (own, key, fmt) => {
+    const vals = samples.map(s => s[key]).filter(v => v > 0);
+    const alt = [vals[0], vals.length ? Math.max(...vals) : 0, vals[vals.length - 1]];
+    return own.map((v, k) => fmt(num(v) || num(alt[k])));
+  };
+  const say = (name, [rest, peak, end], endWords) => {
+    const parts = [rest && rest + ' parado', peak && peak + ' no pico', end && end + endWords].filter(Boolean);
+    return name + ': ' + (parts.length ? parts.join(', ') : 'sem leituras') + '.';
+  };
+  return [
+    say('Temperatura do processador', pick([st.idleTempC, st.maxTempC, st.endTempC], 'c', degrees), ' no fim'),
+    say('Frequência média', pick([st.idleMHz, st.peakMHz, st.endMHz], 'mhz', ghz), ' nos últimos 15 s'),
+  ].join(' ');
 }

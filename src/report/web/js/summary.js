@@ -40,5 +40,5 @@ function summaryBlock(R) {
       c.detail ? scell('div', c.detail, 'scard-detail') : null,
       h('span', { cls: 'scard-copy' }, copyBtn(c.value || c.detail ? summaryLine(c) : '')));
   }));
-  return [h('div', { cls: 'sum-head' }, h('h2', { cls: 'sec-h' }, h('span', { cls: 'sec-ico' }, '★'), 'Resumo para orçamento'), btn), grid];
+  return [h('div', { cls: 'sum-head' }, h('h2', { cls: 'sec-h' }, h('span', { cls: 'sec-ico' }, icon('star')), 'Resumo para orçamento'), btn), grid];
 }
