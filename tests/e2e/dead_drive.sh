@@ -48,6 +48,8 @@ fi
 
 prefix=$(sed -n 's/^export WINEPREFIX=//p' "$runner" | tr -d "'\"")
 [ -n "$prefix" ] || prefix=$(dirname "$runner")/prefix
+# The prefix is made on the first run; the drive link needs it.
+[ -d "$prefix/dosdevices" ] || "$runner" "$program" -version >/dev/null
 mountpoint="$prefix/drive_c/quorvex-dead"
 link="$prefix/dosdevices/q:"
 cleanup() { rm -f "$link"; rmdir "$mountpoint" 2>/dev/null || true; }

@@ -41,8 +41,13 @@ def main():
         proc = subprocess.Popen(command + ["-no-open", "-o", arg(html), "-json", arg(js)], stdout=out,
                                 stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         written = None
+        seen = 0
         while time.monotonic() - start < limit:
             text = open(out_path, "rb").read().decode("utf-8", "replace")
+            lines = text.splitlines()
+            for line in lines[seen:]:
+                print(f"[{time.monotonic() - start:5.1f} s] {line}", flush=True)
+            seen = len(lines)
             if "  GPU:" in text and os.path.exists(js):
                 written = time.monotonic() - start
                 break
@@ -58,8 +63,6 @@ def main():
         except subprocess.TimeoutExpired:
             proc.kill()
             code = None
-    text = open(out_path, "rb").read().decode("utf-8", "replace")
-    print(text)
     if written is None:
         print(f"FAIL: no summary and JSON within {limit:.0f} s (exit code {code})")
         return 1

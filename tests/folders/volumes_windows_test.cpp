@@ -8,7 +8,8 @@ namespace {
 
 // Wine gives C: (its own drive_c) and Z: (the Linux root), both fixed.
 TEST(WindowsVolumes, DriveLettersInOrderWithSpace) {
-    win::WindowsVolumes source;
+    BoundedCalls calls;
+    win::WindowsVolumes source(calls);
     std::vector<VolumeFacts> volumes = source.volumes();
     ASSERT_FALSE(volumes.empty());
     for (size_t i = 0; i < volumes.size(); ++i) {

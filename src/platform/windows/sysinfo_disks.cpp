@@ -71,9 +71,23 @@ SpaceAnswer readSpace(const std::wstring& root) {
 }  // namespace
 
 Result<std::vector<PartitionFacts>> WindowsSysInfo::partitions(const Context& ctx, bool all) {
-    wchar_t buf[512] = {};
-    DWORD n = GetLogicalDriveStringsW(511, buf);
-    if (n == 0 || n > 511) return lastError("GetLogicalDriveStrings");
+    struct DriveStrings {
+        wchar_t buf[512] = {};
+        DWORD n = 0, err = 0;
+    } d;
+    // Wine looks at every drive's target to list them, so even the list can
+    // wait on a dead drive.
+    if (Bounded b = calls_.run<DriveStrings>(ctx, "drive list", kVolumeWait, [] {
+            DriveStrings r;
+            r.n = GetLogicalDriveStringsW(511, r.buf);
+            r.err = GetLastError();
+            return r;
+        }, d);
+        !b.done())
+        return Error("lista de unidades: " + b.noAnswer());
+    const wchar_t* buf = d.buf;
+    DWORD n = d.n;
+    if (n == 0 || n > 511) return Error("GetLogicalDriveStrings: " + systemErrorText(d.err));
     std::vector<PartitionFacts> out;
     for (const wchar_t* p = buf; *p; p += wcslen(p) + 1) {
         std::wstring root = p;

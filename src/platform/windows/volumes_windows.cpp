@@ -71,7 +71,12 @@ VolumeFacts readDrive(char letter) {
 
 std::vector<VolumeFacts> WindowsVolumes::volumes() {
     std::vector<VolumeFacts> out;
-    DWORD mask = GetLogicalDrives();
+    // Wine looks at every drive's target to tell which exist, so even the
+    // list can wait on a dead drive.
+    DWORD mask = 0;
+    if (!calls_.run<DWORD>(Context::background(), "drive list", kVolumeWait, [] { return GetLogicalDrives(); }, mask)
+             .done())
+        return out;
     for (int i = 0; i < 26; ++i) {
         if (!(mask & (1u << i))) continue;
         const char letter = static_cast<char>('A' + i);
