@@ -222,6 +222,7 @@ Error parseRecord(std::span<std::uint8_t> bytes, std::uint64_t totalClusters, Mf
         LE a{rec.b.subspan(at, length)};
         bool resident = a.b[8] == 0;
         bool named = a.b[9] != 0;
+        if (type == kTypeList) out.hasList = true;
         if (resident) {
             if (!a.has(0x10, 8)) return Error("atributo truncado");
             std::size_t valueLength = a.u32(0x10), valueOffset = a.u16(0x14);

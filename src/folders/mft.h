@@ -72,8 +72,10 @@ struct MftRecord {
     std::uint64_t dataSize = 0;  // the unnamed stream's end of file
     bool hasReparse = false;
     std::uint32_t reparseTag = 0;
-    // Records that the attribute list names besides this one; known only
-    // when the list is resident.
+    // Whether the record has an attribute list at all (only then can
+    // extension records belong to it), and the records that list names
+    // besides this one, known only when the list is resident.
+    bool hasList = false;
     bool listKnown = false;
     std::vector<std::uint64_t> listed;
     // The unnamed stream's runs, with the first cluster they map (needed for

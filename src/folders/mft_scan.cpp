@@ -15,7 +15,7 @@ constexpr std::uint32_t kNone = UINT32_MAX;
 
 // What is kept of each record between the read and the tree: 24 bytes a
 // record plus 24 a name, and the names' text only for folders.
-enum : std::uint8_t { kInUse = 1, kDirectory = 2, kExtension = 4, kBad = 8, kSizeKnown = 16 };
+enum : std::uint8_t { kInUse = 1, kDirectory = 2, kExtension = 4, kBad = 8, kSizeKnown = 16, kHasList = 32 };
 
 struct Rec {
     std::uint64_t size = 0;
@@ -40,7 +40,7 @@ public:
     void add(std::uint32_t i, const MftRecord& r) {
         if (!r.inUse) return;
         Rec& x = recs[i];
-        x.flags = kInUse | (r.directory ? kDirectory : 0);
+        x.flags = kInUse | (r.directory ? kDirectory : 0) | (r.hasList ? kHasList : 0);
         x.sequence = r.sequence;
         x.attributes = r.attributes & ~kAttrDirectory;
         x.tag = r.hasReparse ? r.reparseTag : 0;
@@ -79,7 +79,9 @@ public:
         for (const auto& [record, base] : extensions_) {
             std::uint64_t b = mftRecordOf(base);
             Rec& x = recs[record];
-            bool ok = b < recs.size() && (recs[b].flags & (kInUse | kExtension)) == kInUse &&
+            // A record without an attribute list keeps every attribute in
+            // itself, so an extension that claims it is damage.
+            bool ok = b < recs.size() && (recs[b].flags & (kInUse | kExtension | kHasList)) == (kInUse | kHasList) &&
                       recs[b].sequence == mftSequenceOf(base);
             if (ok) {
                 auto list = lists_.find(static_cast<std::uint32_t>(b));
