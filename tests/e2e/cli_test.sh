@@ -81,6 +81,26 @@ assert len(s["samples"]) == 4 and 1.9 <= s["samples"][3]["t"] <= 2.5, s["samples
 assert s["verdict"], "no verdict"
 PY
     ;;
+no-wmi | no-pdh)
+    # A machine whose WMI service or performance counters are broken still
+    # gets its report; the collectors that needed them say why.
+    dll=wbemprox want=yes
+    [ "$case" = no-pdh ] && dll=pdh want=
+    code=0
+    QUORVEX_WINE_DISABLE=$dll "$runner" "$exe" -sem-pastas -no-open -o r.html -json r.json \
+        >.out.raw 2>.err.raw </dev/null || code=$?
+    tr -d '\r' <.out.raw >.out
+    tr -d '\r' <.err.raw >.err
+    expect_code 0
+    [ -s r.html ] || fail "no HTML report"
+    python3 - r.json "$want" <<'PY' || fail "diagnostics"
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+errors = [d for d in r["diagnostics"] if d.get("error")]
+if sys.argv[2]:
+    assert len(errors) >= 5, errors
+PY
+    ;;
 *)
     echo "unknown case $case" >&2
     exit 2
