@@ -18,9 +18,9 @@
 #include <set>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "base/context.h"
+#include "base/thread.h"
 
 namespace qv {
 
@@ -54,7 +54,7 @@ public:
         auto task = std::make_shared<std::function<T()>>(std::move(fn));
         auto stuck = stuck_;
         try {
-            std::thread([call, task, stuck, key] {
+            startDetached([call, task, stuck, key] {
                 std::optional<T> value;
                 std::exception_ptr fault;
                 try {
@@ -70,7 +70,7 @@ public:
                 }
                 call->cv.notify_all();
                 stuck->release(key, call.get());
-            }).detach();
+            });
         } catch (const std::system_error&) {
             // No thread to be had: the call runs here, unbounded, rather than
             // not at all.

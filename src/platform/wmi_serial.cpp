@@ -100,7 +100,7 @@ Result<std::vector<WmiRow>> SerialWmi::query(const Context& ctx, std::string_vie
     req->wql = wql;
     if (!w.started) {
         try {
-            std::thread(&Worker::serve, worker_).detach();
+            startDetached([worker = worker_] { Worker::serve(worker); });
             w.started = true;
         } catch (const std::system_error&) {
             // Without a worker the query runs here, unbounded, rather than not at all.

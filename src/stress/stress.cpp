@@ -3,6 +3,7 @@
 #include <cmath>
 #include <thread>
 
+#include "base/thread.h"
 #include "collect/numbers.h"
 
 namespace qv {
@@ -74,7 +75,7 @@ std::shared_ptr<LoadState> startLoad(int threads) {
     auto state = std::make_shared<LoadState>();
     for (int i = 0; i < threads; ++i) {
         state->running.fetch_add(1);
-        std::thread(work, state, static_cast<std::uint64_t>(i) + 1).detach();
+        startDetached([state, seed = static_cast<std::uint64_t>(i) + 1] { work(state, seed); });
     }
     return state;
 }
