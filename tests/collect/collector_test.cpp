@@ -58,23 +58,44 @@ TEST(CollectAll, ErrorsAndFaultsBecomeDiagnosticsAndNotesAndTheRunGoesOn) {
     EXPECT_FALSE(r.Summary.Hostname.empty());  // the analysis ran
 }
 
-TEST(CollectAll, ADeadlinePassedDuringACollectorStopsTheRest) {
-    auto list = collectors({
-        {"a", ok},
-        {"b", [](const Context&, Report&) { return Error("falhou"); }},
-        {"c", [](const Context&, Report&) {
-             std::this_thread::sleep_for(std::chrono::milliseconds(60));
-             return Error();
-         }},
-        {"d", [](const Context&, Report& r) { r.Memory.ModulesStatus = ""; return Error(); }},
-    });
-    Report r = CollectAll(Context::withTimeout(std::chrono::milliseconds(30)), "quorvex", "0.5.1", list);
-    ASSERT_EQ(r.Diagnostics.size(), 3u);
-    EXPECT_GE(r.Diagnostics[2].DurationMs, 50);
-    ASSERT_EQ(r.Notes.size(), 2u);
-    EXPECT_EQ(r.Notes[1], "coleta interrompida: context deadline exceeded");
-    EXPECT_EQ(r.Memory.ModulesStatus, kNotCollected);
-    EXPECT_FALSE(r.Windows11.Verdict.empty());
+// The context ends by the collectors' own doing, so no clock decides where
+// the run stops: a cancel at the end of the third collector, or a deadline
+// already gone when the run starts. Either way the collector at work
+// finishes, the rest are skipped, and the analysis still runs.
+TEST(CollectAll, AnEndedContextStopsTheRest) {
+    struct Case {
+        const char* name;
+        Context ctx;
+        std::vector<std::string> ran, notes;
+    };
+    const Case cases[] = {
+        {"cancelled during c", Context::background(), {"a", "b", "c"}, {"b: falhou", "coleta interrompida: context canceled"}},
+        {"deadline already passed", Context::withDeadline(Context::Clock::now()), {"a"},
+         {"coleta interrompida: context deadline exceeded"}},
+    };
+    for (const Case& c : cases) {
+        auto list = collectors({
+            {"a", ok},
+            {"b", [](const Context&, Report&) { return Error("falhou"); }},
+            {"c", [](const Context& ctx, Report&) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                 ctx.cancel();
+                 return Error();
+             }},
+            {"d", [](const Context&, Report& r) { r.Memory.ModulesStatus = ""; return Error(); }},
+        });
+        Report r = CollectAll(c.ctx, "quorvex", "0.5.1", list);
+        std::vector<std::string> ran;
+        for (const Diagnostic& d : r.Diagnostics) {
+            ran.push_back(d.Collector);
+            // A sleep never ends early, so load cannot make this fail.
+            if (d.Collector == "c") EXPECT_GE(d.DurationMs, 50);
+        }
+        EXPECT_EQ(ran, c.ran) << c.name;
+        EXPECT_EQ(std::vector<std::string>(r.Notes.begin(), r.Notes.end()), c.notes) << c.name;
+        EXPECT_EQ(r.Memory.ModulesStatus, kNotCollected) << c.name;
+        EXPECT_FALSE(r.Windows11.Verdict.empty()) << c.name;
+    }
 }
 
 TEST(CollectAll, EmptyListStillAnalyses) {

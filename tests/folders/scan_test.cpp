@@ -167,9 +167,11 @@ TEST(Scan, DeadlineInTheFirstRootLeavesThePartialFiguresOfThatRootOnly) {
 }
 
 // A folder whose listing never comes back (a dead drive under the root): the
-// scan ends once its deadline has passed, with what the other walkers read,
-// and names the root it had to leave. The lister outlives the test, since the
-// walker stuck in it is released only at the end and finishes on its own.
+// scan ends once its context is done, with what the other walkers read, and
+// names the root it had to leave. The stuck listing ends the context itself
+// once every other folder is counted, so no clock decides what was read. The
+// lister outlives the test, since the walker stuck in it is released only at
+// the end and finishes on its own.
 TEST(Scan, ListingThatNeverReturnsIsLeftBehindAtTheDeadline) {
     static FakeScanLister& fake = *new FakeScanLister;
     std::size_t c = fake.addFolder();
@@ -184,15 +186,20 @@ TEST(Scan, ListingThatNeverReturnsIsLeftBehindAtTheDeadline) {
         bool released = false;
     };
     auto gate = std::make_shared<Gate>();
-    fake.onList = [gate, dead](std::size_t folder) {
+    Progress progress;
+    Context ctx = Context::background();
+    fake.onList = [gate, dead, ctx, &progress](std::size_t folder) {
         if (folder != dead) return;
+        // The root and its five other folders; the wait is bounded only so
+        // that a fault fails the test instead of hanging it.
+        for (int i = 0; i < 10000 && progress.Dirs.load() < 6; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ctx.cancel();
         std::unique_lock<std::mutex> lock(gate->mu);
         gate->cv.wait(lock, [&] { return gate->released; });
     };
-    Progress progress;
 
-    FoldersSection s = scan({root("C:\\"), root("D:\\")}, fake, Context::withTimeout(std::chrono::milliseconds(300)),
-                            4, &progress);
+    FoldersSection s = scan({root("C:\\"), root("D:\\")}, fake, ctx, 4, &progress);
     {
         std::lock_guard<std::mutex> lock(gate->mu);
         gate->released = true;
