@@ -170,8 +170,7 @@ test('every file that is not a report ends in the alert and leaves the page as i
   const { page, log } = await open(ctx, A.html);
   const files = BROKEN.map(([, name, text]) => { const f = path.join(workDir, name); fs.writeFileSync(f, text); return f; });
   // First with no comparison shown, then over one that is.
-  await page.setInputFiles('#cmp-file', files[0]);
-  for (let i = 0; i < 40 && log.dialogs.length === 0; i++) await page.waitForTimeout(25);
+  await Promise.all([page.waitForEvent('dialog'), page.setInputFiles('#cmp-file', files[0])]);
   assert.equal(log.dialogs.length, 1);
   assert.equal(await page.$eval('#cmp', el => [el.hidden, el.childElementCount].join()), 'true,0');
   log.dialogs.length = 0;
@@ -181,8 +180,7 @@ test('every file that is not a report ends in the alert and leaves the page as i
   const content = await page.innerHTML('#content');
   for (let k = 0; k < BROKEN.length; k++) {
     const [name, , , want] = BROKEN[k];
-    await choose(page, files[k], { fails: true });
-    for (let i = 0; i < 40 && log.dialogs.length === 0; i++) await page.waitForTimeout(25);
+    await Promise.all([page.waitForEvent('dialog'), choose(page, files[k], { fails: true })]);
     assert.equal(log.dialogs.length, 1, name);
     assert.equal(log.dialogs[0].type, 'alert', name);
     assert.match(log.dialogs[0].message, want, name);

@@ -1,12 +1,12 @@
 // The guided test windows, with Chromium's fake camera and microphone.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, open, render, fixture } from './helpers.mjs';
+import { launch, open, render, fixture, withPausedClock } from './helpers.mjs';
 
 const FAKE_DEVICES = '--use-fake-device-for-media-stream';
 let ctx, file;
 before(async () => {
-  ctx = await launch([FAKE_DEVICES, '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required']);
+  ctx = await launch([FAKE_DEVICES, '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required'], { clock: true });
   file = render(fixture('full.json'), 'guided');
 });
 after(async () => { await ctx.close(); });
@@ -37,17 +37,20 @@ test('the keyboard test marks physical keys, lists others, and closes on two qui
   await page.keyboard.press('NumpadAdd');
   assert.equal(await page.textContent('.kb-others'), 'Outras teclas: AudioVolumeMute NumpadAdd');
 
-  // A single Escape only marks the key.
-  await page.keyboard.press('Escape');
-  await page.waitForTimeout(700);
-  assert.equal(await overlayCount(page), 1);
-  assert.equal(await page.locator('.kb-key.on[data-code="Escape"]').count(), 1);
-  assert.equal(await page.textContent('.kb-count'), '7 teclas testadas');
-  // 700 ms after the first: still open; a third right after closes.
-  await page.keyboard.press('Escape');
-  assert.equal(await overlayCount(page), 1, 'Escapes 700 ms apart do not close');
-  await page.keyboard.press('Escape');
-  assert.equal(await overlayCount(page), 0);
+  await withPausedClock(page, async () => {
+    // A single Escape only marks the key.
+    await page.keyboard.press('Escape');
+    await page.clock.runFor(600);
+    assert.equal(await overlayCount(page), 1);
+    assert.equal(await page.locator('.kb-key.on[data-code="Escape"]').count(), 1);
+    assert.equal(await page.textContent('.kb-count'), '7 teclas testadas');
+    // 600 ms after the first: still open; a third 599 ms after that closes.
+    await page.keyboard.press('Escape');
+    assert.equal(await overlayCount(page), 1, 'Escapes 600 ms apart do not close');
+    await page.clock.runFor(599);
+    await page.keyboard.press('Escape');
+    assert.equal(await overlayCount(page), 0, 'Escapes 599 ms apart close');
+  });
   // Its key handler left with the window: "/" reaches the search again.
   await page.keyboard.press('Slash');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'search');
@@ -57,17 +60,22 @@ test('the keyboard test marks physical keys, lists others, and closes on two qui
 
 test('the screen test cycles its colours by click and Space, and Escape closes it', async () => {
   const { page, log } = await open(ctx, file);
-  await start(page, 'tela');
-  const bg = () => page.$eval('.test-overlay', el => getComputedStyle(el).backgroundColor);
-  const seen = [await bg()];
-  for (let i = 0; i < 3; i++) { await page.mouse.click(300, 300); seen.push(await bg()); }
-  for (let i = 0; i < 3; i++) { await page.keyboard.press('Space'); seen.push(await bg()); }
-  assert.deepEqual(seen, ['rgb(255, 255, 255)', 'rgb(0, 0, 0)', 'rgb(255, 0, 0)', 'rgb(0, 255, 0)', 'rgb(0, 0, 255)',
-    'rgb(128, 128, 128)', 'rgb(255, 255, 255)']);
-  assert.equal(await page.textContent('.screen-hint'),
-    'Clique ou aperte espaço para trocar a cor (branco, preto, vermelho, verde, azul e cinza). Esc fecha.');
-  assert.equal(await page.locator('.screen-hint.gone').count(), 0);
-  await page.waitForSelector('.screen-hint.gone', { timeout: 4000 });
+  await withPausedClock(page, async () => {
+    await start(page, 'tela');
+    const bg = () => page.$eval('.test-overlay', el => getComputedStyle(el).backgroundColor);
+    const seen = [await bg()];
+    for (let i = 0; i < 3; i++) { await page.mouse.click(300, 300); seen.push(await bg()); }
+    for (let i = 0; i < 3; i++) { await page.keyboard.press('Space'); seen.push(await bg()); }
+    assert.deepEqual(seen, ['rgb(255, 255, 255)', 'rgb(0, 0, 0)', 'rgb(255, 0, 0)', 'rgb(0, 255, 0)', 'rgb(0, 0, 255)',
+      'rgb(128, 128, 128)', 'rgb(255, 255, 255)']);
+    assert.equal(await page.textContent('.screen-hint'),
+      'Clique ou aperte espaço para trocar a cor (branco, preto, vermelho, verde, azul e cinza). Esc fecha.');
+    assert.equal(await page.locator('.screen-hint.gone').count(), 0);
+    await page.clock.runFor(2499);
+    assert.equal(await page.locator('.screen-hint.gone').count(), 0, 'still shown 2499 ms after opening');
+    await page.clock.runFor(1);
+    assert.equal(await page.locator('.screen-hint.gone').count(), 1, 'faded at 2500 ms');
+  });
   await page.keyboard.press('Escape');
   assert.equal(await overlayCount(page), 0);
   assert.equal(await page.evaluate(() => document.fullscreenElement), null);
@@ -96,12 +104,17 @@ test('camera and microphone run on the fake devices, and closing stops their tra
   const rec = page.locator('.test-overlay button:not(.test-close)');
   assert.equal(await rec.textContent(), 'Gravar 3 segundos e ouvir');
   // The fake microphone plays a beep: the bar moves.
-  await page.waitForFunction(() => parseFloat(document.querySelector('.mic-fill').style.width) > 5, null, { timeout: 5000 });
+  await page.waitForFunction(() => parseFloat(document.querySelector('.mic-fill').style.width) > 5);
   await page.waitForFunction(() => !document.querySelector('.test-overlay button:not(.test-close)').disabled);
-  await rec.click();
-  assert.equal(await rec.textContent(), 'Gravando...');
-  assert.equal(await rec.isDisabled(), true);
-  await page.waitForFunction(() => document.querySelector('.test-overlay button:not(.test-close)').textContent === 'Gravar de novo', null, { timeout: 6000 });
+  await withPausedClock(page, async () => {
+    await rec.click();
+    assert.equal(await rec.textContent(), 'Gravando...');
+    assert.equal(await rec.isDisabled(), true);
+    await page.clock.runFor(2999);
+    assert.equal(await rec.textContent(), 'Gravando...', 'still recording at 2999 ms');
+    await page.clock.runFor(1);
+    await page.waitForFunction(() => document.querySelector('.test-overlay button:not(.test-close)').textContent === 'Gravar de novo');
+  });
   assert.equal(await rec.isDisabled(), false);
   assert.equal(await page.locator('.test-overlay audio').isVisible(), true);
   assert.match(await page.getAttribute('.test-overlay audio', 'src'), /^blob:/);
@@ -124,7 +137,7 @@ test('refused, missing and unsupported camera access keep the window open with t
     for (const id of ['camera', 'microfone']) {
       const { page, log } = await open(c, file, { init });
       await start(page, id);
-      await page.waitForFunction(w => document.querySelector('.test-hint').textContent === w, want, { timeout: 5000 })
+      await page.waitForFunction(w => document.querySelector('.test-hint').textContent === w, want)
         .catch(async () => assert.fail(`${name}/${id}: ${await page.textContent('.test-hint')}`));
       assert.equal(await overlayCount(page), 1, name);
       if (id === 'microfone') assert.equal(await page.isDisabled('.test-overlay button:not(.test-close)'), true, name);
@@ -166,7 +179,6 @@ test('the speaker test plays its four tones through oscillator, gain and panner'
   const buttons = page.locator('.snd-btns button');
   assert.deepEqual(await buttons.allTextContents(), ['Lado esquerdo', 'Lado direito', 'Os dois', 'Grave ao agudo']);
   for (let i = 0; i < 4; i++) await buttons.nth(i).click();
-  await page.waitForTimeout(100);
   // Times relative to each tone's start.
   const rel = t => {
     const t0 = t.f[0][2], r = ([k, v, at]) => [k, v, +(at - t0).toFixed(3)];

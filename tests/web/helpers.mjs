@@ -42,18 +42,43 @@ export function withData(htmlFile, jsonText, name = 'd') {
   return out;
 }
 
-// extraArgs: further Chromium switches (fake camera and microphone, for example).
-export async function launch(extraArgs = []) {
+// The moment the pages of a context with the clock start at (see launch).
+export const CLOCK_START = new Date('2026-12-16T21:05:00-03:00');
+
+// extraArgs: further Chromium switches (fake camera and microphone, for
+// example). Every context runs in São Paulo's time zone with Brazilian
+// Portuguese formats, so a date the page prints is one known text. With
+// clock, its pages run on Playwright's clock from CLOCK_START, at the pace of
+// the wall clock until a test stops it (pauseClock).
+export async function launch(extraArgs = [], { clock = false } = {}) {
   const profile = fs.mkdtempSync(path.join(work, 'profile-'));
   const ctx = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
     acceptDownloads: true,
+    timezoneId: 'America/Sao_Paulo',
+    locale: 'pt-BR',
     viewport: { width: 1280, height: 900 },
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', ...extraArgs],
   });
+  if (clock) await ctx.clock.install({ time: CLOCK_START });
   return ctx;
+}
+
+// Stops the clock of every page of the context, so that the page's timers
+// fire only when the test moves time on (page.clock.runFor). The clock keeps
+// running while this call travels to the browser, so it stops a minute ahead
+// of the time just read: a timer due within that minute fires once on the way.
+// Run the test's steps through this so that the clock runs again afterwards,
+// even when a step fails.
+export async function withPausedClock(page, steps) {
+  await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 60_000);
+  try {
+    return await steps();
+  } finally {
+    await page.clock.resume();
+  }
 }
 
 // Opens a page file and records what a test checks afterwards: uncaught

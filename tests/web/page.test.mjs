@@ -1,11 +1,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { launch, open, render, withData, fixture, largeReport, SECTION_ORDER, SECTION_TITLES } from './helpers.mjs';
+import { launch, open, render, withData, fixture, largeReport, withPausedClock, SECTION_ORDER, SECTION_TITLES } from './helpers.mjs';
 
 let ctx, full, def;
 before(async () => {
-  ctx = await launch();
+  ctx = await launch([], { clock: true });
   full = render(fixture('full.json'), 'full');
   def = render({}, 'default');
 });
@@ -184,26 +184,28 @@ function clipboardStub(mode) {
   };
 }
 
-test('copy buttons copy their value and show "Copiado!" for a moment', async () => {
+test('copy buttons copy their value and show "Copiado!" for 1.2 s', async () => {
   const { page } = await open(ctx, full, { init: clipboardStub });
   const btn = page.locator('#sec-sistema tr:has(td:text-is("Nome da máquina")) button.copy');
-  await btn.click();
-  await page.waitForSelector('.bubble');
-  assert.equal(await page.textContent('.bubble'), 'Copiado!');
-  // Above the button, not clipped by its card.
-  const [b, r] = await Promise.all([page.locator('.bubble').boundingBox(), btn.boundingBox()]);
-  assert.ok(b.y + b.height <= r.y && Math.abs(b.x + b.width / 2 - (r.x + r.width / 2)) < 1, JSON.stringify([b, r]));
-  assert.deepEqual(await page.evaluate(() => window.__copied), [['clipboard', 'PC-SALA']]);
-  const t0 = Date.now();
-  await page.waitForSelector('.bubble', { state: 'detached' });
-  const shown = Date.now() - t0;
-  assert.ok(shown > 800 && shown < 2500, `bubble shown for ${shown} ms`);
+  await withPausedClock(page, async () => {
+    await btn.click();
+    await page.waitForSelector('.bubble');
+    assert.equal(await page.textContent('.bubble'), 'Copiado!');
+    // Above the button, not clipped by its card.
+    const [b, r] = await Promise.all([page.locator('.bubble').boundingBox(), btn.boundingBox()]);
+    assert.ok(b.y + b.height <= r.y && Math.abs(b.x + b.width / 2 - (r.x + r.width / 2)) < 1, JSON.stringify([b, r]));
+    assert.deepEqual(await page.evaluate(() => window.__copied), [['clipboard', 'PC-SALA']]);
+    await page.clock.runFor(1199);
+    assert.equal(await page.locator('.bubble').count(), 1, 'still shown 1199 ms after the copy');
+    await page.clock.runFor(1);
+    assert.equal(await page.locator('.bubble').count(), 0, 'gone at 1200 ms');
+  });
 
   await page.click('#btn-copy-summary');
   const [[, summary]] = (await page.evaluate(() => window.__copied)).slice(1);
   const lines = summary.split('\n');
   const S = (await embedded(page)).summary;
-  assert.match(lines[0], /^Inventário: PC-SALA — \d\d\/\d\d\/2026, \d\d:\d\d:\d\d$/);
+  assert.equal(lines[0], 'Inventário: PC-SALA — 10/03/2026, 09:15:42');
   assert.equal(lines[1], 'Processador: ' + withDetail(S.cpu, S.cpuDetail));
   assert.equal(lines[2], 'Memória RAM: ' + withDetail('16 GiB', S.memoryDetail));
   assert.equal(lines.length, 1 + await page.locator('.scard').count());
@@ -220,8 +222,8 @@ test('copying falls back to the copy command, then to a prompt', async () => {
   assert.equal(await page.locator('textarea.copy-area').count(), 0);
 
   await page.evaluate(() => { window.__execResult = false; });
-  await page.locator('#sec-sistema tr:has(td:text-is("Usuário atual")) button.copy').click();
-  for (let i = 0; i < 50 && log.dialogs.length === 0; i++) await page.waitForTimeout(20);
+  await Promise.all([page.waitForEvent('dialog'),
+    page.locator('#sec-sistema tr:has(td:text-is("Usuário atual")) button.copy').click()]);
   assert.deepEqual(log.dialogs, [{ type: 'prompt', message: 'Copie o valor:', value: 'PC-SALA\\joão' }]);
   await page.close();
 });

@@ -2,7 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launch, open, render, withData, fixture, workDir } from './helpers.mjs';
+import { launch, open, render, withData, fixture, workDir, withPausedClock } from './helpers.mjs';
 import { PAYLOADS } from './hostile.mjs';
 
 // A report whose purchase verdict and checks the page gets as they stand
@@ -31,7 +31,7 @@ function buyerReport() {
 
 let ctx, base, page0;
 before(async () => {
-  ctx = await launch();
+  ctx = await launch([], { clock: true });
   base = render(fixture('full.json'), 'compra');
 });
 after(async () => { await ctx.close(); });
@@ -163,12 +163,11 @@ test('the page works when local storage is refused, remembering nothing', async 
 test('the laudo text and file hold the configuration, the checks, the tests and only real observations', async () => {
   const r = buyerReport();
   const { page, log } = await open(ctx, pageOf(r, 'laudo'), { init: clipboardSpy });
-  const when = await page.evaluate(() => new Date('2026-03-10T09:15:42-03:00').toLocaleString('pt-BR'));
   const S = r.summary;
   const text = await copiedLaudo(page);
   assert.equal(text, [
     'Laudo de avaliação — Dell OptiPlex 5080',
-    'Gerado pelo quorvex 0.5.1 em ' + when,
+    'Gerado pelo quorvex 0.5.1 em 10/03/2026, 09:15:42',
     '',
     'Configuração',
     `- Processador: ${S.cpu} (${S.cpuDetail})`,
@@ -233,21 +232,26 @@ test('printing the laudo writes it into a new window, or downloads it when the w
     window.__calls = [];
     window.open = () => {
       if (mode === 'blocked') return null;
-      const calls = window.__calls, at = () => performance.now();
+      const calls = window.__calls;
       return {
-        document: { write: t => calls.push(['write', t.slice(0, 15), at()]), close: () => calls.push(['close', at()]) },
-        focus: () => calls.push(['focus', at()]), print: () => calls.push(['print', at()]),
+        document: { write: t => calls.push(['write', t.slice(0, 15)]), close: () => calls.push(['close']) },
+        focus: () => calls.push(['focus']), print: () => calls.push(['print']),
       };
     };
   };
   const file = pageOf(buyerReport(), 'print');
   const a = await open(ctx, file, { init: fakeWindow, initArg: 'open' });
-  await a.page.click('#laudo-print');
-  await a.page.waitForFunction(() => window.__calls.length === 4);
-  const calls = await a.page.evaluate(() => window.__calls);
-  assert.deepEqual(calls.map(c => c.slice(0, -1)), [['write', '<!DOCTYPE html>'], ['close'], ['focus'], ['print']]);
-  // The print dialog comes 300 ms after the window got its content.
-  assert.ok(calls[3][1] - calls[2][1] >= 290, JSON.stringify(calls));
+  const calls = () => a.page.evaluate(() => window.__calls);
+  const filled = [['write', '<!DOCTYPE html>'], ['close'], ['focus']];
+  await withPausedClock(a.page, async () => {
+    await a.page.click('#laudo-print');
+    assert.deepEqual(await calls(), filled);
+    // The print dialog comes 300 ms after the window got its content.
+    await a.page.clock.runFor(299);
+    assert.deepEqual(await calls(), filled, 'no print dialog at 299 ms');
+    await a.page.clock.runFor(1);
+    assert.deepEqual(await calls(), [...filled, ['print']]);
+  });
   await a.page.close();
 
   const b = await open(ctx, file, { init: fakeWindow, initArg: 'blocked' });

@@ -1,10 +1,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, open, render, fixture, largeReport } from './helpers.mjs';
+import { launch, open, render, fixture, largeReport, withPausedClock } from './helpers.mjs';
 
 let ctx, page;
 before(async () => {
-  ctx = await launch();
+  ctx = await launch([], { clock: true });
   ({ page } = await open(ctx, render(fixture('full.json'), 'search')));
 });
 after(async () => { await ctx.close(); });
@@ -96,9 +96,22 @@ test('typing runs one search 60 ms after the last keystroke', async () => {
     runSearch = () => { window.__runs++; orig(); };
   });
   await page.focus('#search');
-  await page.keyboard.type('diagnostico', { delay: 10 });
-  await page.waitForTimeout(300);
-  assert.equal(await page.evaluate(() => window.__runs), 1);
+  const runs = () => page.evaluate(() => [window.__runs, search.lastQ]);
+  await withPausedClock(page, async () => {
+    // Each key restarts the wait, however long the gaps up to 59 ms.
+    for (const key of 'diagno') {
+      await page.keyboard.type(key);
+      await page.clock.runFor(59);
+    }
+    await page.keyboard.type('stico');
+    assert.deepEqual(await runs(), [0, ''], 'no search while keys come in');
+    await page.clock.runFor(59);
+    assert.deepEqual(await runs(), [0, ''], 'no search 59 ms after the last key');
+    await page.clock.runFor(1);
+    assert.deepEqual(await runs(), [1, 'diagnostico']);
+    await page.clock.runFor(1000);
+    assert.deepEqual(await runs(), [1, 'diagnostico']);
+  });
   await page.evaluate(() => { runSearch = window.__orig; });
 });
 
@@ -124,17 +137,20 @@ test('search works on a large report', async () => {
 test('on a large report the rows in view are highlighted at once and the others follow, for the latest query only', async () => {
   const big = await open(ctx, render(largeReport(3000, 0), 'bigmarks'));
   const p = big.page;
-  await p.evaluate(() => document.getElementById('sec-instalados').scrollIntoView());
-  await p.waitForTimeout(100);
+  await p.evaluate(() => {
+    window.__rowsInView = () => [...document.querySelectorAll('#sec-instalados tbody tr')].filter(tr => {
+      const r = tr.getBoundingClientRect();
+      return r.bottom >= 0 && r.top <= innerHeight;
+    });
+    document.getElementById('sec-instalados').scrollIntoView();
+  });
+  // Blocks of rows are laid out once the browser has drawn them in sight.
+  await p.waitForFunction(() => window.__rowsInView().length > 5);
   const inView = await p.evaluate(() => {
     const input = document.getElementById('search');
     input.value = 'programa';
     runSearch();
-    const vh = innerHeight;
-    const rows = [...document.querySelectorAll('#sec-instalados tbody tr')].filter(tr => {
-      const r = tr.getBoundingClientRect();
-      return r.bottom >= 0 && r.top <= vh;
-    });
+    const rows = window.__rowsInView();
     const marked = rows.filter(tr => tr.querySelector('mark')).length;
     // A second query before the first one's highlights are done.
     input.value = 'editora';
@@ -168,7 +184,7 @@ test('on a large report the rows in view are highlighted at once and the others 
   // out before the search may keep its height for a frame or two.
   const shownBlocks = () => [...document.querySelectorAll('#sec-instalados .rows-block')]
     .map((b, i) => [i, b.getBoundingClientRect().height > 0]).filter(([, shown]) => shown).map(([i]) => i).join();
-  await p.waitForFunction(`(${shownBlocks})() === '29'`, null, { timeout: 3000 }).catch(() => {});
+  await p.waitForFunction(`(${shownBlocks})() === '29'`).catch(() => {});
   assert.equal(await p.evaluate(shownBlocks), '29');
   assert.deepEqual(big.log.errors, []);
   await big.page.close();

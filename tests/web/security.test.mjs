@@ -148,7 +148,7 @@ test('the page makes no request beyond its own file, whatever the user does', as
   const { page, log, url } = await open(ctx, render(fixture('full.json'), 'net'));
   await page.click('#btn-theme');
   await page.fill('#search', 'memória');
-  await page.waitForTimeout(150);
+  await page.waitForFunction(() => search.lastQ === 'memoria');
   await page.keyboard.press('Escape');
   await page.click('#sec-sistema button.copy >> nth=0');
   await Promise.all([page.waitForEvent('download'), page.click('#btn-json')]);

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, open, render, fixture } from './helpers.mjs';
+import { launch, open, render, fixture, withPausedClock } from './helpers.mjs';
 
 const GB = 1e9;
 const node = (n, s, f, c, k) => Object.assign({ n, s: Math.round(s), f }, c ? { c } : {}, k ? { k } : {});
@@ -26,7 +26,7 @@ function foldersReport() {
 
 let ctx, file;
 before(async () => {
-  ctx = await launch();
+  ctx = await launch([], { clock: true });
   file = render(foldersReport(), 'tm');
 });
 after(async () => { await ctx.close(); });
@@ -112,15 +112,22 @@ test('a map hidden by a search during a resize is drawn again when the search is
   assert.ok((await blocks(page, 0)).length > 0);
   await page.fill('#search', 'NTFS');
   await page.waitForFunction(() => document.querySelector('.tm-map[data-tm="0"]').clientWidth === 0);
-  await page.setViewportSize({ width: 700, height: 900 });
-  await page.waitForTimeout(300);
-  await page.fill('#search', '');
+  await withPausedClock(page, async () => {
+    await page.evaluate(() => { window.__resized = false; addEventListener('resize', () => { window.__resized = true; }); });
+    await page.setViewportSize({ width: 700, height: 900 });
+    // The page's own handler ran first and set its timer; the redraw comes
+    // while the search still hides the map.
+    await page.waitForFunction(() => window.__resized);
+    await page.clock.runFor(150);
+    await page.fill('#search', '');
+    await page.clock.runFor(60);
+  });
   // Blocks that fill the box the map has now, at the new width.
   await page.waitForFunction(() => {
     const m = document.querySelector('.tm-map[data-tm="0"]');
     const area = [...m.querySelectorAll('.tm-block')].reduce((a, b) => a + parseFloat(b.style.width) * parseFloat(b.style.height), 0);
     return m.clientWidth > 0 && Math.abs(area - m.clientWidth * m.clientHeight) < m.clientWidth * m.clientHeight * 0.01;
-  }, null, { timeout: 3000 });
+  });
   assert.deepEqual(log.errors, []);
   await page.close();
 });
@@ -133,20 +140,20 @@ test('resizing redraws every map once, 150 ms after the last resize', async () =
     for (const m of document.querySelectorAll('.tm-map')) mo.observe(m, { childList: true });
   });
   const widthBefore = (await blocks(page, 0))[0].w;
-  // Five resize events 40 ms apart, timed inside the page.
-  const counts = await page.evaluate(() => new Promise(done => {
-    let n = 0;
-    const fire = () => {
-      window.dispatchEvent(new Event('resize'));
-      if (++n < 5) { setTimeout(fire, 40); return; }
-      setTimeout(() => {
-        const early = window.__draws;
-        setTimeout(() => done({ early, late: window.__draws }), 200);
-      }, 100);
-    };
-    fire();
-  }));
-  assert.deepEqual(counts, { early: 0, late: 2 }, 'once per map, 150 ms after the last event');
+  const draws = () => page.evaluate(() => window.__draws);
+  await withPausedClock(page, async () => {
+    // Five resize events 40 ms apart: each one restarts the wait.
+    for (let i = 0; i < 5; i++) {
+      if (i) await page.clock.runFor(40);
+      await page.evaluate(() => window.dispatchEvent(new Event('resize')));
+    }
+    await page.clock.runFor(149);
+    assert.equal(await draws(), 0, 'no redraw 149 ms after the last event');
+    await page.clock.runFor(1);
+    assert.equal(await draws(), 2, 'once per map, 150 ms after the last event');
+    await page.clock.runFor(1000);
+    assert.equal(await draws(), 2, 'and only once');
+  });
   await page.setViewportSize({ width: 700, height: 900 });
   await page.waitForFunction(() => window.__draws >= 4);
   // Narrow windows: a 320 px high map, as wide as the column.
