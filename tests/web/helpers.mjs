@@ -43,13 +43,13 @@ export function withData(htmlFile, jsonText, name = 'd') {
 }
 
 // The moment the pages of a context with the clock start at (see launch).
-export const CLOCK_START = new Date('2026-12-16T21:05:00-03:00');
+const CLOCK_START = new Date('2026-12-16T21:05:00-03:00');
 
 // extraArgs: further Chromium switches (fake camera and microphone, for
 // example). Every context runs in São Paulo's time zone with Brazilian
 // Portuguese formats, so a date the page prints is one known text. With
 // clock, its pages run on Playwright's clock from CLOCK_START, at the pace of
-// the wall clock until a test stops it (pauseClock).
+// the wall clock until a test stops it (withPausedClock).
 export async function launch(extraArgs = [], { clock = false } = {}) {
   const profile = fs.mkdtempSync(path.join(work, 'profile-'));
   const ctx = await chromium.launchPersistentContext(profile, {
