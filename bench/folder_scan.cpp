@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "folders/scan.h"
-#include "platform/posix/scan_listing_linux.h"
+#include "platform/linux/scan_listing.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

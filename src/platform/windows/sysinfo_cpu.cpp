@@ -9,7 +9,7 @@
 
 #include "base/format.h"
 #include "base/text.h"
-#include "platform/windows/sysinfo_windows.h"
+#include "platform/windows/sysinfo.h"
 #include "platform/windows_facts.h"
 #include "platform/windows/win_error.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/text.h"
 #include "platform/volumes.h"
-#include "platform/windows/sysinfo_windows.h"
+#include "platform/windows/sysinfo.h"
 #include "platform/windows/win_error.h"
 
 namespace qv::win {

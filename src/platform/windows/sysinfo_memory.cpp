@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/windows/sysinfo_windows.h"
+#include "platform/windows/sysinfo.h"
 
 namespace qv::win {
 

@@ -114,7 +114,7 @@ fi
 # (the walk, pruning, the tree's JSON, the tool), not on every rebuild of the
 # tool: walking the 2,000-deep chain through ntfs-3g takes most of a minute.
 repo=$(cd "$here/../../.." && pwd)
-walk_key=$key-$(cd "$repo" && cat src/folders/scan.* src/folders/tree.* src/platform/posix/scan_listing_linux.* \
+walk_key=$key-$(cd "$repo" && cat src/folders/scan.* src/folders/tree.* src/platform/linux/scan_listing.* \
     src/model/json.* src/model/report.* tools/ntfs-scan/* 2>/dev/null | sha256sum | cut -c1-16)
 for img in "$out/casos.img" "$out/simples.img"; do
     json=$img.walk.json

@@ -1,4 +1,4 @@
-#include "platform/windows/volumes_windows.h"
+#include "platform/windows/volumes.h"
 
 #include <windows.h>
 #include <winioctl.h>

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "base/text.h"
-#include "platform/posix/linux_sysinfo.h"
+#include "platform/linux/sysinfo.h"
 #include "platform/volumes.h"
 
 namespace qv::linux_sys {

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "base/text.h"
-#include "platform/posix/linux_sysinfo.h"
+#include "platform/linux/sysinfo.h"
 
 namespace qv::linux_sys {
 

@@ -1,4 +1,4 @@
-#include "platform/windows/processes_windows.h"
+#include "platform/windows/processes.h"
 
 #include <windows.h>
 #include <sddl.h>

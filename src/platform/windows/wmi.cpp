@@ -1,4 +1,4 @@
-#include "platform/windows/wmi_windows.h"
+#include "platform/windows/wmi.h"
 
 #include <wbemidl.h>
 

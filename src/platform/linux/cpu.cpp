@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "base/text.h"
-#include "platform/posix/linux_sysinfo.h"
+#include "platform/linux/sysinfo.h"
 
 namespace qv::linux_sys {
 

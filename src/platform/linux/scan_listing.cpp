@@ -1,4 +1,4 @@
-#include "platform/posix/scan_listing_linux.h"
+#include "platform/linux/scan_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/windows/registry_windows.h"
+#include "platform/windows/registry.h"
 
 #include <windows.h>
 

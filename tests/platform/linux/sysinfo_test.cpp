@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/posix/linux_sysinfo.h"
+#include "platform/linux/sysinfo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/volumes_linux.h"
+#include "platform/linux/volumes.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <set>
 
 #include "base/text.h"
-#include "platform/posix/linux_sysinfo.h"
+#include "platform/linux/sysinfo.h"
 
 namespace qv::linux_sys {
 

@@ -1,6 +1,6 @@
 // The Linux process table, accounts and listing, on recorded text and on
 // this machine.
-#include "platform/posix/linux_sources.h"
+#include "platform/linux/sources.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -13,7 +13,7 @@
 
 #include "base/format.h"
 #include "base/text.h"
-#include "platform/posix/linux_sysinfo.h"
+#include "platform/linux/sysinfo.h"
 
 namespace qv::linux_sys {
 

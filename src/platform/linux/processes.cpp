@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/text.h"
-#include "platform/posix/linux_sources.h"
-#include "platform/posix/linux_sysinfo.h"
+#include "platform/linux/sources.h"
+#include "platform/linux/sysinfo.h"
 
 namespace qv::linux_sys {
 

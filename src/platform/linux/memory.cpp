@@ -2,7 +2,7 @@
 #include <map>
 
 #include "base/text.h"
-#include "platform/posix/linux_sysinfo.h"
+#include "platform/linux/sysinfo.h"
 
 namespace qv::linux_sys {
 

@@ -2,15 +2,15 @@
 #include <windows.h>
 
 #include "base/text.h"
-#include "platform/windows/firmware_windows.h"
-#include "platform/windows/listing_windows.h"
-#include "platform/windows/pdh_windows.h"
-#include "platform/windows/processes_windows.h"
-#include "platform/windows/registry_windows.h"
-#include "platform/windows/sysinfo_windows.h"
-#include "platform/windows/scan_listing_windows.h"
-#include "platform/windows/volumes_windows.h"
-#include "platform/windows/wmi_windows.h"
+#include "platform/windows/firmware.h"
+#include "platform/windows/listing.h"
+#include "platform/windows/pdh.h"
+#include "platform/windows/processes.h"
+#include "platform/windows/registry.h"
+#include "platform/windows/sysinfo.h"
+#include "platform/windows/scan_listing.h"
+#include "platform/windows/volumes.h"
+#include "platform/windows/wmi.h"
 
 namespace qv {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "folders/scan.h"
-#include "platform/posix/scan_listing_linux.h"
+#include "platform/linux/scan_listing.h"
 
 namespace qv {
 namespace {

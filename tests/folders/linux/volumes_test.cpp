@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "folders/roots.h"
-#include "platform/posix/volumes_linux.h"
+#include "platform/linux/volumes.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/text.h"
 #include "folders/scan.h"
 #include "folders/tree.h"
-#include "platform/windows/scan_listing_windows.h"
+#include "platform/windows/scan_listing.h"
 
 namespace qv {
 namespace {

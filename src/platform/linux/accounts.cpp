@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/posix/linux_sources.h"
+#include "platform/linux/sources.h"
 
 namespace qv::linux_sys {
 

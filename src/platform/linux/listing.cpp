@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/linux_sources.h"
+#include "platform/linux/sources.h"
 
 namespace qv::linux_sys {
 

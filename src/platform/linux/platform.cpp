@@ -2,10 +2,10 @@
 // provider: those sources answer every call with the same error, and the
 // collectors that depend on them are not in this build's collector list.
 #include "platform/platform.h"
-#include "platform/posix/linux_sources.h"
-#include "platform/posix/linux_sysinfo.h"
-#include "platform/posix/scan_listing_linux.h"
-#include "platform/posix/volumes_linux.h"
+#include "platform/linux/sources.h"
+#include "platform/linux/sysinfo.h"
+#include "platform/linux/scan_listing.h"
+#include "platform/linux/volumes.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "platform/windows/scan_listing_windows.h"
+#include "platform/windows/scan_listing.h"
 
 #include <windows.h>
 

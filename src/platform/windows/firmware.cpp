@@ -1,4 +1,4 @@
-#include "platform/windows/firmware_windows.h"
+#include "platform/windows/firmware.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "folders/roots.h"
-#include "platform/windows/volumes_windows.h"
+#include "platform/windows/volumes.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/windows/pdh_windows.h"
+#include "platform/windows/pdh.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/windows/listing_windows.h"
+#include "platform/windows/listing.h"
 
 #include <windows.h>
 
