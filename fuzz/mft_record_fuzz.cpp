@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "folders/mft.h"
 #include "folders/mft_scan.h"
+#include "support/memory_volume_bytes.h"
 
 namespace {
 

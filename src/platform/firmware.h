@@ -44,16 +44,4 @@ public:
 // after the 8-byte header. A table shorter than the header gives nothing.
 std::vector<std::uint8_t> smbiosTableData(const std::vector<std::uint8_t>& raw);
 
-// Recorded firmware answers, for tests.
-class FakeFirmware : public FirmwareSource {
-public:
-    Result<std::vector<std::uint8_t>> smbios = Error("tabela SMBIOS não gravada no teste");
-    std::uint32_t type = 0;
-    TpmAnswer tpm;
-
-    Result<std::vector<std::uint8_t>> rawSMBIOS() override { return smbios; }
-    std::uint32_t firmwareType() override { return type; }
-    TpmAnswer tpmDeviceInfo() override { return tpm; }
-};
-
 }  // namespace qv

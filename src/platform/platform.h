@@ -40,28 +40,4 @@ Platform& realPlatform();
 std::string_view buildOS();
 std::string_view buildArch();
 
-// Fakes bundled for tests: fill the members, pass platform to the collectors.
-struct FakePlatform {
-    FakeSysInfo sysinfo;
-    FakeWmi wmi;
-    FakeRegistry registry;
-    FakeFirmware firmware;
-    FakeProcesses processes;
-    FakePdh pdh;
-    PdhGpuUsage gpu{pdh};
-    // Profiles from the fake registry; environment variables from env,
-    // their names matched without regard to case as Windows does.
-    std::map<std::string, std::string, std::less<>> env{{"SystemDrive", "C:"}};
-    ProfileListAccounts accounts{registry, [this](std::string_view name) -> std::optional<std::string> {
-                                     for (const auto& [k, v] : env)
-                                         if (equalFoldASCII(k, name)) return v;
-                                     return std::nullopt;
-                                 }};
-    FakeListing listing;
-    FakeVolumes volumes;
-    FakeScanLister scanLister;
-    NoRawVolumes rawVolumes;
-    Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister, rawVolumes};
-};
-
 }  // namespace qv

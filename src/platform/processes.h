@@ -135,24 +135,4 @@ private:
     ProcessNames names_;
 };
 
-// Recorded snapshots, for tests: each call hands out the next one; after
-// the last, the last again.
-class FakeProcesses : public ProcessSource {
-public:
-    std::deque<Result<ProcessSnapshot>> snapshots;
-    std::int32_t self = 0;
-    std::vector<bool> detailsAsked;
-
-    Result<ProcessSnapshot> snapshot(const Context&, bool details) override {
-        detailsAsked.push_back(details);
-        if (snapshots.empty()) return Error("nenhum instantâneo gravado no teste");
-        Result<ProcessSnapshot> s = snapshots.front();
-        if (snapshots.size() > 1) snapshots.pop_front();
-        return s;
-    }
-    std::int32_t ownPID() override { return self; }
-    std::string sourceText() override { return "processos gravados"; }
-    std::string memoryMetric() override { return "memória gravada"; }
-};
-
 }  // namespace qv

@@ -35,10 +35,4 @@ Result<std::unique_ptr<VolumeBytes>> openImageBytes(const std::string& path) {
     return std::unique_ptr<VolumeBytes>(std::make_unique<ImageBytes>(std::move(in), path));
 }
 
-Error MemoryVolumeBytes::read(std::uint64_t offset, std::span<std::uint8_t> out) {
-    if (offset > bytes_.size() || bytes_.size() - offset < out.size()) return Error("fim do volume antes do esperado");
-    if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
-    return {};
-}
-
 }  // namespace qv

@@ -35,16 +35,6 @@ public:
 // An image file of a volume.
 Result<std::unique_ptr<VolumeBytes>> openImageBytes(const std::string& path);
 
-// Bytes held in memory, for tests and fuzzing.
-class MemoryVolumeBytes : public VolumeBytes {
-public:
-    explicit MemoryVolumeBytes(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    Error read(std::uint64_t offset, std::span<std::uint8_t> out) override;
-
-private:
-    std::vector<std::uint8_t> bytes_;
-};
-
 // Opens a local root's volume for reading its bytes, where this process may.
 class RawVolumes {
 public:

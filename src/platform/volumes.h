@@ -35,12 +35,6 @@ public:
     virtual std::vector<VolumeFacts> volumes() = 0;
 };
 
-class FakeVolumes : public VolumeSource {
-public:
-    std::vector<VolumeFacts> list;
-    std::vector<VolumeFacts> volumes() override { return list; }
-};
-
 // Answers of IOCTL_STORAGE_QUERY_PROPERTY, read from the returned bytes:
 // the seek-penalty descriptor gives "HD" or "SSD" (empty when too short), the
 // device descriptor's bus type tells a USB disk (false when too short).

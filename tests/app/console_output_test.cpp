@@ -6,6 +6,7 @@
 #include "app/progress.h"
 #include "app/stress_console.h"
 #include "app/summary_console.h"
+#include "support/recording_console.h"
 
 namespace qv {
 namespace {

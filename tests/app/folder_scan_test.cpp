@@ -9,6 +9,8 @@
 #include "app/run.h"
 #include "base/file.h"
 #include "model/json.h"
+#include "support/fake_platform.h"
+#include "support/recording_console.h"
 
 namespace qv {
 namespace {

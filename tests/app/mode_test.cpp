@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "support/recording_console.h"
+
 namespace qv {
 namespace {
 

@@ -9,7 +9,9 @@
 #include "base/file.h"
 #include "model/json.h"
 #include "stress/fakes.h"
+#include "support/fake_platform.h"
 #include "support/fill.h"
+#include "support/recording_console.h"
 
 namespace qv {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "collectors/recorded.h"
+#include "support/fake_platform.h"
 
 namespace qv {
 

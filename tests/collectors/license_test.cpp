@@ -5,6 +5,7 @@
 #include "collectors/recorded.h"
 #include "model/json.h"
 #include "platform/windows_facts.h"
+#include "support/fake_platform.h"
 
 namespace qv {
 namespace {

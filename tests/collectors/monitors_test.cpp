@@ -6,6 +6,7 @@
 
 #include "collectors/edid_block.h"
 #include "collectors/recorded.h"
+#include "support/fake_platform.h"
 
 namespace qv {
 namespace {

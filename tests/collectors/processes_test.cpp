@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "collectors/recorded.h"
+#include "support/fake_platform.h"
 
 namespace qv {
 namespace {

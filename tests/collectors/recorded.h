@@ -7,7 +7,7 @@
 
 #include "base/context.h"
 #include "model/report.h"
-#include "platform/platform.h"
+#include "support/fake_platform.h"
 
 namespace qv::testing {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "collectors/recorded.h"
+#include "support/fake_registry.h"
 
 namespace qv {
 namespace {

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "collectors/all.h"
+#include "support/fake_platform.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "collectors/recorded.h"
+#include "support/fake_platform.h"
 
 namespace qv {
 namespace {

@@ -5,6 +5,7 @@
 #include "collectors/recorded.h"
 #include "collectors/system.h"
 #include "platform/clock.h"
+#include "support/fake_platform.h"
 
 namespace qv {
 namespace {

@@ -13,6 +13,7 @@
 #include "collectors/gpu.h"
 #include "collectors/memory_modules.h"
 #include "collectors/recorded.h"
+#include "support/fake_platform.h"
 
 namespace qv {
 namespace {

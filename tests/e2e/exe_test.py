@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """What a user's Windows sees in quorvex.exe without running it: a static
 program (no MinGW runtime DLLs to ship beside it) carrying its icon,
-manifest and Portuguese version block.
+manifest and Portuguese version block. With --stripped, the program also
+carries no symbols or debug sections and names its debug file, which lies
+beside it and holds them.
 
-usage: exe_test.py OBJDUMP EXE
+usage: exe_test.py OBJDUMP EXE [--stripped]
 """
+
+import os
 
 import re
 import subprocess
@@ -35,6 +39,7 @@ MANIFEST_TEXTS = (
 
 def main():
     objdump, exe = sys.argv[1:3]
+    stripped = "--stripped" in sys.argv[3:]
     dump = subprocess.run([objdump, "-p", exe], check=True, stdout=subprocess.PIPE,
                           text=True, errors="replace").stdout
     data = open(exe, "rb").read()
@@ -62,9 +67,36 @@ def main():
     faults += [f"manifest text missing: {t!r}" for t in MANIFEST_TEXTS
                if t.encode("utf-8") not in data]
 
+    if stripped:
+        faults += stripped_faults(objdump, exe)
+
     for fault in faults:
         print("FAIL:", fault)
     return 1 if faults else 0
+
+
+def section_names(objdump, path):
+    dump = subprocess.run([objdump, "-h", path], check=True, stdout=subprocess.PIPE,
+                          text=True, errors="replace").stdout
+    return re.findall(r"^\s*\d+\s+(\S+)", dump, re.M)
+
+
+def stripped_faults(objdump, exe):
+    faults = []
+    sections = section_names(objdump, exe)
+    faults += [f"debug section {s} left in the program" for s in sections if s.startswith(".debug")]
+    if ".gnu_debuglink" not in sections:
+        faults.append("the program names no debug file (.gnu_debuglink)")
+    header = subprocess.run([objdump, "-f", exe], check=True, stdout=subprocess.PIPE,
+                            text=True, errors="replace").stdout
+    if "HAS_SYMS" in header:
+        faults.append("the program still carries its symbol table")
+    debug = exe + ".debug"
+    if not os.path.exists(debug):
+        faults.append(f"{debug} missing")
+    elif ".debug_info" not in section_names(objdump, debug):
+        faults.append(f"{debug} holds no .debug_info")
+    return faults
 
 
 if __name__ == "__main__":

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "folders/ntfs_records.h"
+#include "support/fake_scan_lister.h"
+#include "support/memory_volume_bytes.h"
 
 namespace qv {
 namespace {

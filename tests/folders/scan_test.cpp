@@ -8,6 +8,8 @@
 #include <set>
 #include <thread>
 
+#include "support/fake_scan_lister.h"
+
 namespace qv {
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/json.h"
+#include "support/fake_scan_lister.h"
 
 namespace qv {
 namespace {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "support/fake_pdh.h"
+
 namespace qv {
 namespace {
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/fake_registry.h"
+
 namespace {
 
 using qv::RegRoot;

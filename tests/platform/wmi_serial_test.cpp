@@ -13,6 +13,7 @@
 #include "collectors/disks.h"
 #include "platform/platform.h"
 #include "platform/wmi.h"
+#include "support/fake_platform.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "support/fake_wmi.h"
+
 namespace {
 
 using qv::WmiRow;

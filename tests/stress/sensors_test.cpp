@@ -9,6 +9,7 @@
 #include "base/file.h"
 #include "stress/fakes.h"
 #include "stress/stress.h"
+#include "support/fake_wmi.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/scan_listing.h"
+#include "support/fake_scan_lister.h"
 
 #include <algorithm>
 

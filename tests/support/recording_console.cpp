@@ -1,4 +1,4 @@
-#include "app/console.h"
+#include "support/recording_console.h"
 
 #include "base/text.h"
 #include "base/utf16.h"

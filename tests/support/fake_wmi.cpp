@@ -1,9 +1,10 @@
+#include "support/fake_wmi.h"
+
 #include <charconv>
 #include <fstream>
 #include <sstream>
 
 #include "base/text.h"
-#include "platform/wmi.h"
 
 namespace qv {
 
