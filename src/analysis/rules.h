@@ -41,7 +41,7 @@ bool isIntegratedGPU(const GPUInfo& gpu);
 // ---- Windows 11 processor support ----
 
 struct Win11CPU {
-    std::string Level;   // "ok", "no" or "unknown"
+    qv::Level Level = qv::Level::None;  // Ok, No or Unknown; None while no rule has matched
     std::string Reason;
 };
 Win11CPU win11CPU(const std::string& model);

@@ -40,16 +40,16 @@ constexpr const char* kProductQuery =
 constexpr const char* kServiceQuery =
     "SELECT OA3xOriginalProductKey, OA3xOriginalProductKeyDescription FROM SoftwareLicensingService";
 
-std::pair<const char*, const char*> activation(std::uint32_t status) {
+std::pair<const char*, Level> activation(std::uint32_t status) {
     switch (status) {
-    case 0: return {"não ativado", "no"};
-    case 1: return {"ativado", "ok"};
+    case 0: return {"não ativado", Level::No};
+    case 1: return {"ativado", Level::Ok};
     case 2:
     case 3:
-    case 6: return {"em período de tolerância (ainda não ativado)", "warn"};
-    case 4: return {"não original (aviso do Windows)", "no"};
-    case 5: return {"não ativado (o Windows mostra avisos)", "no"};
-    default: return {"desconhecido", "unknown"};
+    case 6: return {"em período de tolerância (ainda não ativado)", Level::Warn};
+    case 4: return {"não original (aviso do Windows)", Level::No};
+    case 5: return {"não ativado (o Windows mostra avisos)", Level::No};
+    default: return {"desconhecido", Level::Unknown};
     }
 }
 
@@ -118,13 +118,13 @@ Error WindowsLicenseCollector::Collect(const Context& ctx, Report& report) {
 
     if (productErr) {
         l.State = "não identificado";
-        l.Level = "unknown";
+        l.Level = Level::Unknown;
         l.Detail = "falha ao consultar a licença: " + productErr.message();
         return productErr.wrap("SoftwareLicensingProduct: ");
     }
     if (products.empty()) {
         l.State = "não ativado";
-        l.Level = "no";
+        l.Level = Level::No;
         l.Detail = "nenhuma chave de produto instalada";
         return Error();
     }
