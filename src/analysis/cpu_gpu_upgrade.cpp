@@ -166,7 +166,7 @@ bool isIntegratedGPU(const GPUInfo& gpu) {
 
 UpgradeItem cpuUpgrade(const Report& r) {
     const std::string& platform = r.Upgrades.Platform;
-    const cpuIdentity id = identifyCPU(r.CPU.Model);
+    const CPUIdentity id = identifyCPU(r.CPU.Model);
     UpgradeItem item;
     item.Area = "Processador";
     item.Facts.push_back({"Atual", r.CPU.Model});

@@ -10,13 +10,13 @@ namespace qv {
 
 namespace {
 
-struct softwareLicensingProduct {
+struct SoftwareLicensingProduct {
     Text Name, Description;
     u32 LicenseStatus = 0;
     Text PartialProductKey, ProductKeyChannel, LicenseFamily;
 };
-constexpr auto wmiFields(softwareLicensingProduct*) {
-    using T = softwareLicensingProduct;
+constexpr auto wmiFields(SoftwareLicensingProduct*) {
+    using T = SoftwareLicensingProduct;
     return std::tuple{wmiField("Name", &T::Name), wmiField("Description", &T::Description),
                       wmiField("LicenseStatus", &T::LicenseStatus),
                       wmiField("PartialProductKey", &T::PartialProductKey),
@@ -24,11 +24,11 @@ constexpr auto wmiFields(softwareLicensingProduct*) {
                       wmiField("LicenseFamily", &T::LicenseFamily)};
 }
 
-struct softwareLicensingService {
+struct SoftwareLicensingService {
     Text OA3xOriginalProductKey, OA3xOriginalProductKeyDescription;
 };
-constexpr auto wmiFields(softwareLicensingService*) {
-    using T = softwareLicensingService;
+constexpr auto wmiFields(SoftwareLicensingService*) {
+    using T = SoftwareLicensingService;
     return std::tuple{wmiField("OA3xOriginalProductKey", &T::OA3xOriginalProductKey),
                       wmiField("OA3xOriginalProductKeyDescription", &T::OA3xOriginalProductKeyDescription)};
 }
@@ -107,9 +107,9 @@ Error WindowsLicenseCollector::Collect(const Context& ctx, Report& report) {
     l.Status = "";
     editionAndVersion(registry_, l);
 
-    std::vector<softwareLicensingProduct> products;
+    std::vector<SoftwareLicensingProduct> products;
     Error productErr = wmiQuery(wmi_, ctx, kProductQuery, products);
-    std::vector<softwareLicensingService> service;
+    std::vector<SoftwareLicensingService> service;
     if (!wmiQuery(wmi_, ctx, kServiceQuery, service) && !service.empty())
         l.FirmwareKey = !trimSpace(service[0].OA3xOriginalProductKey).empty();
     for (auto& row : service) std::fill(row.OA3xOriginalProductKey.begin(), row.OA3xOriginalProductKey.end(), '\0');
@@ -128,7 +128,7 @@ Error WindowsLicenseCollector::Collect(const Context& ctx, Report& report) {
         l.Detail = "nenhuma chave de produto instalada";
         return Error();
     }
-    const softwareLicensingProduct* chosen = &products[0];
+    const SoftwareLicensingProduct* chosen = &products[0];
     for (const auto& p : products)
         if (p.LicenseStatus == 1) {
             chosen = &p;
