@@ -26,17 +26,17 @@ double cpuSeconds() {
 
 // Bytes the finished tree holds: the nodes, their child arrays and the
 // names too long to sit inside the string.
-std::uint64_t treeBytes(const qv::node& root, std::uint64_t& folders) {
-    std::uint64_t bytes = sizeof(qv::node);
+std::uint64_t treeBytes(const qv::Node& root, std::uint64_t& folders) {
+    std::uint64_t bytes = sizeof(qv::Node);
     folders = 0;
-    std::vector<const qv::node*> stack{&root};
+    std::vector<const qv::Node*> stack{&root};
     while (!stack.empty()) {
-        const qv::node* n = stack.back();
+        const qv::Node* n = stack.back();
         stack.pop_back();
         ++folders;
-        bytes += n->children.capacity() * sizeof(qv::node);
+        bytes += n->children.capacity() * sizeof(qv::Node);
         if (n->name.capacity() > std::string().capacity()) bytes += n->name.capacity() + 1;
-        for (const qv::node& c : n->children) stack.push_back(&c);
+        for (const qv::Node& c : n->children) stack.push_back(&c);
     }
     return bytes;
 }
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         auto volume = qv::openImageBytes(argv[1]);
         if (!volume.ok()) return 1;
-        qv::node root("\\");
+        qv::Node root("\\");
         qv::Progress progress;
         auto start = std::chrono::steady_clock::now();
         double cpu = cpuSeconds();

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkRecord(bytes);
     if (size >= 8192 && size <= (1 << 20)) {
         qv::MemoryVolumeBytes volume(bytes);
-        qv::node root("\\");
+        qv::Node root("\\");
         qv::Progress progress;
         qv::MftCounts counts;
         if (!qv::readMft(qv::Context::background(), volume, root, progress, counts) && root.totalFiles != counts.files)

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Both as a raw firmware answer (with its header) and as bare table data.
     for (const auto& table : {qv::smbiosTableData(raw), raw}) {
         size_t used = 0;
-        for (const qv::smbiosStructure& s : qv::parseSMBIOS(table)) {
+        for (const qv::SMBIOSStructure& s : qv::parseSMBIOS(table)) {
             if (s.Formatted.size() < 4 || s.Formatted[0] != s.Type || s.Formatted[1] != s.Formatted.size())
                 __builtin_trap();
             used += s.Formatted.size();

@@ -123,9 +123,9 @@ void socketVerdict(UpgradeItem& item, const Report& r, const SocketMatch& found)
     item.Facts.push_back({"Aceita", std::string(texts.accepts)});
     item.Facts.push_back({"Melhor upgrade típico", std::string(texts.best)});
     if (found.group) {
-        item.Level = "ok";
+        item.Level = Level::Ok;
     } else {
-        item.Level = "limited";
+        item.Level = Level::Limited;
         item.Advice.push_back(
             "O chipset não foi identificado: a lista abaixo vale para o soquete, mas alguns chipsets aceitam menos "
             "gerações.");
@@ -166,7 +166,7 @@ bool isIntegratedGPU(const GPUInfo& gpu) {
 
 UpgradeItem cpuUpgrade(const Report& r) {
     const std::string& platform = r.Upgrades.Platform;
-    const cpuIdentity id = identifyCPU(r.CPU.Model);
+    const CPUIdentity id = identifyCPU(r.CPU.Model);
     UpgradeItem item;
     item.Area = "Processador";
     item.Facts.push_back({"Atual", r.CPU.Model});
@@ -174,21 +174,21 @@ UpgradeItem cpuUpgrade(const Report& r) {
 
     if (id.Mobile || platform == "notebook") {
         item.Verdict = "soldado";
-        item.Level = "no";
+        item.Level = Level::No;
         item.Summary = "Processador de notebook, soldado na placa (BGA): não é possível trocar.";
     } else if (platform == "all-in-one" || platform == "mini PC") {
         item.Verdict = "geralmente soldado";
-        item.Level = "no";
+        item.Level = Level::No;
         item.Summary = "Em " + platform + " o processador quase sempre é soldado ou o projeto não permite troca.";
     } else if (id.Legacy) {
         item.Verdict = "plataforma antiga";
-        item.Level = "no";
+        item.Level = Level::No;
         item.Summary =
             "Plataforma antiga: trocar só o processador não compensa. O upgrade indicado é placa-mãe, processador e "
             "memória novos.";
     } else if (id.Server) {
         item.Verdict = "verificar";
-        item.Level = "unknown";
+        item.Level = Level::Unknown;
         item.Summary =
             "Processador de servidor/estação de trabalho: a compatibilidade depende muito da placa; consulte a lista "
             "do fabricante.";
@@ -197,7 +197,7 @@ UpgradeItem cpuUpgrade(const Report& r) {
         socketVerdict(item, r, found);
     } else {
         item.Verdict = "verificar";
-        item.Level = "unknown";
+        item.Level = Level::Unknown;
         item.Summary = "Não foi possível identificar o soquete com segurança.";
         addBoardSearchLink(item, r);
     }
@@ -232,7 +232,7 @@ UpgradeItem gpuUpgrade(const Report& r) {
 
     if (platform == "notebook") {
         item.Verdict = "sem upgrade";
-        item.Level = "no";
+        item.Level = Level::No;
         item.Summary =
             "Em notebooks o vídeo é soldado na placa. A única alternativa é uma placa externa (eGPU) via "
             "Thunderbolt/USB4, quando o notebook tem essa porta.";
@@ -240,28 +240,28 @@ UpgradeItem gpuUpgrade(const Report& r) {
     }
     if (platform == "mini PC" || platform == "all-in-one") {
         item.Verdict = "geralmente não";
-        item.Level = "no";
+        item.Level = Level::No;
         item.Summary = "Em " + platform + " normalmente não há espaço nem slot para placa de vídeo.";
         return item;
     }
     if (dedicated) {
         item.Verdict = "dá para trocar";
-        item.Level = "ok";
+        item.Level = Level::Ok;
         item.Summary =
             "Já existe placa de vídeo dedicada (" + dedicated->Model + "): dá para trocar por uma mais forte.";
     } else if (x16 > 0 && free == 0) {
         item.Verdict = "slot ocupado";
-        item.Level = "limited";
+        item.Level = Level::Limited;
         item.Summary = "O slot PCIe x16 está ocupado por outra placa.";
     } else if (x16 == 0) {
         item.Verdict = "provável";
-        item.Level = "limited";
+        item.Level = Level::Limited;
         item.Summary =
             "Só há vídeo integrado. Desktops quase sempre têm slot PCIe x16; confirme no manual ou abrindo o "
             "gabinete.";
     } else {
         item.Verdict = "dá para adicionar";
-        item.Level = "ok";
+        item.Level = Level::Ok;
         item.Summary = "Só há vídeo integrado: dá para instalar uma placa de vídeo dedicada no slot PCIe x16.";
     }
     item.Advice.push_back(

@@ -13,8 +13,8 @@ bool containsAny(const std::string& s, std::initializer_list<const char*> words)
     return false;
 }
 
-cpuIdentity intelCoreUltra(const std::string& num, const std::string& suffix) {
-    cpuIdentity id;
+CPUIdentity intelCoreUltra(const std::string& num, const std::string& suffix) {
+    CPUIdentity id;
     if (num[0] == '2' && (suffix.empty() || suffix == "K" || suffix == "KF" || suffix == "F" || suffix == "T")) {
         id.Socket = "LGA1851";
         id.Family = "Intel Core Ultra 200S";
@@ -35,8 +35,8 @@ const char* intelSocket(int gen) {
     return "";
 }
 
-cpuIdentity intelCoreI(const std::string& num, const std::string& suffix) {
-    cpuIdentity id;
+CPUIdentity intelCoreI(const std::string& num, const std::string& suffix) {
+    CPUIdentity id;
     int gen = intelGen(num);
     id.Family = qv::sprintf("Intel Core %dª geração", gen);
     // Any suffix that starts with a mobile letter group: H, HX, U, Y, P, M, G, V, C...
@@ -52,8 +52,8 @@ cpuIdentity intelCoreI(const std::string& num, const std::string& suffix) {
     return id;
 }
 
-cpuIdentity intelPentiumCeleron(int n) {
-    cpuIdentity id;
+CPUIdentity intelPentiumCeleron(int n) {
+    CPUIdentity id;
     if (n < 3900) {
         id.Legacy = true;
         id.Family = "Intel Pentium/Celeron antigo";
@@ -64,9 +64,9 @@ cpuIdentity intelPentiumCeleron(int n) {
     return id;
 }
 
-cpuIdentity amdRyzen(int series, const std::string& suffix) {
+CPUIdentity amdRyzen(int series, const std::string& suffix) {
     static const std::regex mobileSuffix = asciiRegex("^(U|H|HS|HX|HX3D|C|E)$");
-    cpuIdentity id;
+    CPUIdentity id;
     id.Family = qv::sprintf("AMD Ryzen série %d000", series);
     if (std::regex_match(suffix, mobileSuffix)) {
         id.Mobile = true;
@@ -81,7 +81,7 @@ cpuIdentity amdRyzen(int series, const std::string& suffix) {
 
 }  // namespace
 
-cpuIdentity identifyCPU(const std::string& model) {
+CPUIdentity identifyCPU(const std::string& model) {
     static const std::regex lowPower = asciiRegex(R"(\b[NJ]\d{3,4}\b)");
     static const std::regex coreUltra = asciiRegex(R"(Ultra [3579] (\d{3})([A-Z]{0,2}))");
     static const std::regex coreI = asciiRegex(R"(i[3579]-(\d{4,5})([A-Z]{0,3}))");
@@ -93,7 +93,7 @@ cpuIdentity identifyCPU(const std::string& model) {
 
     const std::string name = regexInput(trimSpace(model));
     const std::string lower = toLowerASCII(name);
-    cpuIdentity id;
+    CPUIdentity id;
     std::smatch m;
 
     if (containsAny(lower, {"xeon", "epyc", "threadripper"})) {

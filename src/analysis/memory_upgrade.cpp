@@ -56,7 +56,7 @@ UpgradeItem unreadableModules(const MemoryInfo& mem) {
     UpgradeItem item;
     item.Area = "Memória RAM";
     item.Verdict = "verificar";
-    item.Level = "unknown";
+    item.Level = Level::Unknown;
     item.Summary = "Não foi possível ler os pentes de memória: " + mem.ModulesStatus;
     item.Advice.push_back("Rode o programa como administrador (Windows) ou com sudo (Linux) para ver slots e pentes.");
     item.Facts.push_back({"Instalada", bytes1024(mem.TotalBytes)});
@@ -126,19 +126,19 @@ UpgradeItem memoryUpgrade(const Report& r) {
     bool extraAdvice = true;
     if (c.soldered > 0 && c.slotCount - c.soldered <= 0) {
         item.Verdict = "sem upgrade";
-        item.Level = "no";
+        item.Level = Level::No;
         item.Summary = "A memória é soldada na placa: não há como aumentar.";
         extraAdvice = false;
     } else if (mem.MaxCapacityBytes > 0 && c.installedBytes >= mem.MaxCapacityBytes) {
         item.Verdict = "já no máximo";
-        item.Level = "no";
+        item.Level = Level::No;
         item.Summary = "A memória instalada já atinge o máximo informado pelo firmware.";
         item.Advice.push_back(
             "Algumas placas aceitam mais do que o firmware informa; confira o manual se precisar ir além.");
         extraAdvice = false;
     } else if (c.free > 0) {
         item.Verdict = "dá para adicionar";
-        item.Level = "ok";
+        item.Level = Level::Ok;
         std::string upTo = mem.MaxCapacityBytes > 0 ? ", até " + bytes1024(mem.MaxCapacityBytes) + " no total" : "";
         item.Summary = qv::sprintf("%lld slot(s) livre(s): dá para adicionar pentes sem tirar os atuais%s.",
                                    static_cast<long long>(c.free), upTo.c_str());
@@ -152,7 +152,7 @@ UpgradeItem memoryUpgrade(const Report& r) {
                                               c.buyType.c_str(), c.speedSuffix.c_str()));
     } else {
         item.Verdict = "trocar pentes";
-        item.Level = "limited";
+        item.Level = Level::Limited;
         item.Summary =
             "Todos os slots estão ocupados: para aumentar, é preciso substituir os pentes atuais por maiores.";
         for (const std::string& option :

@@ -23,7 +23,7 @@ Check configurationCheck(const Report& r) {
         if (!d.Removable && d.SizeBytes > 0) parts.push_back(trimSpace(d.Type + " " + decimalComma(bytes1000(d.SizeBytes))));
     for (const GPUInfo& g : r.GPU.GPUs)
         if (g.VRAMBytes > 0) parts.push_back(stripGPUVendor(g.Model));
-    return {"Configuração", "igual ao anúncio", join(parts, " · "), "ok",
+    return {"Configuração", "igual ao anúncio", join(parts, " · "), Level::Ok,
             "Compare com o anúncio: modelo do processador, memória, tamanho do disco e placa de vídeo."};
 }
 
@@ -44,7 +44,7 @@ bool isMechanical(const std::string& type) {
 
 Check diskCheck(const Report& r, const PhysicalDisk& d) {
     const std::string model = trimSpace(d.Model);
-    Check c{"Disco " + (model.empty() ? d.Name : model), "saúde boa, pouco desgaste", "", "", ""};
+    Check c{"Disco " + (model.empty() ? d.Name : model), "saúde boa, pouco desgaste", "", Level::None, ""};
     // A negative count can only come from a damaged report: it is no reading.
     const std::optional<i64> wear = d.WearPercent && *d.WearPercent >= 0 ? d.WearPercent : std::nullopt;
     const i64 hours = std::max<i64>(d.PowerOnHours, 0);
@@ -55,31 +55,31 @@ Check diskCheck(const Report& r, const PhysicalDisk& d) {
     c.Found = parts.empty() ? "sem dados de saúde" : join(parts, " · ");
 
     if (reportsFailure(d.Health)) {
-        c.Level = "no";
+        c.Level = Level::No;
         c.Advice = "O próprio disco avisa que está falhando: conte com a troca e copie os dados o quanto antes.";
     } else if (wear && *wear >= 80) {
-        c.Level = "no";
+        c.Level = Level::No;
         c.Advice = "SSD perto do fim da vida útil: conte com a troca.";
     } else if (wear && *wear >= 30) {
-        c.Level = "warn";
+        c.Level = Level::Warn;
         c.Advice = "SSD bem usado. Ainda funciona, mas tem menos vida pela frente; leve isso em conta no preço.";
     } else if (hours >= kManyHours) {
-        c.Level = "warn";
+        c.Level = Level::Warn;
         c.Advice = qv::sprintf("Muito tempo ligado: %s horas são cerca de %lld anos ligado 8 horas por dia.",
                                thousandsBR(static_cast<u64>(hours)).c_str(),
                                static_cast<long long>(hours / kHoursPerYear));
     } else if (!d.Health.empty() || wear || hours != 0) {
-        c.Level = "ok";
+        c.Level = Level::Ok;
     } else {
-        c.Level = "unknown";
+        c.Level = Level::Unknown;
         c.Advice = "O disco não informou a saúde.";
         c.Advice += r.System.GoOS == "windows"
                         ? " Rode o quorvex como Administrador (botão direito > Executar como administrador) para ler "
                           "horas e desgaste."
                         : " Rode com sudo para ler os dados SMART.";
     }
-    if (c.Level == "ok" && isMechanical(d.Type)) {
-        c.Level = "warn";
+    if (c.Level == Level::Ok && isMechanical(d.Type)) {
+        c.Level = Level::Warn;
         c.Advice = "HD mecânico: funciona, mas é lento. Um SSD deixa o computador bem mais rápido e custa pouco.";
     }
     return c;
@@ -91,28 +91,28 @@ void addBatteryCheck(List<Check>& checks, const Report& r) {
                           chassis.find("notebook") != std::string::npos || chassis.find("laptop") != std::string::npos;
     if (r.Peripherals.Batteries.empty()) {
         if (notebook)
-            checks.push_back({"Bateria", "", "nenhuma bateria encontrada", "warn",
+            checks.push_back({"Bateria", "", "nenhuma bateria encontrada", Level::Warn,
                               "Notebook sem bateria (ou com ela desligada): só funciona na tomada. Confira com o "
                               "vendedor."});
         return;
     }
     const Battery& b = r.Peripherals.Batteries.front();
-    Check c{"Bateria", "80% ou mais da capacidade original", "", "", ""};
+    Check c{"Bateria", "80% ou mais da capacidade original", "", Level::None, ""};
     std::vector<std::string> parts;
     if (b.HealthPercent > 0) parts.push_back(qv::sprintf("%.0f%% da capacidade original", b.HealthPercent));
     if (b.CycleCount >= 1) parts.push_back(qv::sprintf("%lld ciclos", static_cast<long long>(b.CycleCount)));
     c.Found = parts.empty() ? "presente" : join(parts, " · ");
     if (!(b.HealthPercent > 0)) {
-        c.Level = "unknown";
+        c.Level = Level::Unknown;
         c.Advice = "A bateria não informou o desgaste. Desligue o carregador e veja quanto tempo ela dura.";
     } else if (b.HealthPercent < 60) {
-        c.Level = "no";
+        c.Level = Level::No;
         c.Advice = "Bateria gasta: dura bem menos que nova. Conte com a troca no preço.";
     } else if (b.HealthPercent < 80) {
-        c.Level = "warn";
+        c.Level = Level::Warn;
         c.Advice = "Bateria com desgaste perceptível: dura menos que nova.";
     } else {
-        c.Level = "ok";
+        c.Level = Level::Ok;
     }
     checks.push_back(c);
 }
@@ -121,30 +121,30 @@ void addLicenseCheck(List<Check>& checks, const LicenseInfo& l) {
     if (l.Status.empty() && !l.State.empty()) {
         Check c{"Windows ativado", "Windows original e ativado", trimSpace(l.Edition + " · " + l.State), l.Level, ""};
         if (!l.Channel.empty()) c.Found += " · " + l.Channel;
-        if (l.Level == "no")
+        if (l.Level == Level::No)
             c.Advice =
                 "Sem ativação, o Windows mostra avisos e limita a personalização. Uma licença custa caro: leve em "
                 "conta no preço ou peça que o vendedor ative.";
-        else if (l.Level == "warn" || l.Level == "unknown")
+        else if (l.Level == Level::Warn || l.Level == Level::Unknown)
             c.Advice = "Confira em Configurações > Sistema > Ativação.";
         if (l.Channel.find("KMS") != std::string::npos) {
-            c.Level = "warn";
+            c.Level = Level::Warn;
             c.Advice = l.Detail;
         }
         checks.push_back(c);
     } else if (l.FirmwareKey) {
-        checks.push_back({"Licença do Windows", "", "gravada na placa pelo fabricante", "ok",
+        checks.push_back({"Licença do Windows", "", "gravada na placa pelo fabricante", Level::Ok,
                           "Se quiser voltar ao Windows, a mesma edição ativa sozinha."});
     }
 }
 
 Check temperatureCheck(const StressTest& s) {
     if (!s.Status.empty() || s.Verdict.empty())
-        return {"Temperatura em carga", "", "teste não feito", "unknown",
+        return {"Temperatura em carga", "", "teste não feito", Level::Unknown,
                 "Rode o quorvex de novo e escolha \"Vou comprar este computador\": o teste leva 1 minuto."};
     Check c{"Temperatura em carga", "sem superaquecer nem perder velocidade", s.Verdict, s.Level, ""};
     if (s.MaxTempC > 0) c.Found += qv::sprintf(" (máx. %.0f °C)", s.MaxTempC);
-    if (!s.Findings.empty() && s.Level != "ok") c.Advice = s.Findings.front();
+    if (!s.Findings.empty() && s.Level != Level::Ok) c.Advice = s.Findings.front();
     return c;
 }
 
@@ -160,7 +160,7 @@ void analyzePurchase(Report& r) {
         checks.push_back(diskCheck(r, d));
         anyDisk = true;
     }
-    if (!anyDisk) checks.push_back({"Discos", "", "nenhum disco interno identificado", "unknown", ""});
+    if (!anyDisk) checks.push_back({"Discos", "", "nenhum disco interno identificado", Level::Unknown, ""});
 
     addBatteryCheck(checks, r);
     addLicenseCheck(checks, r.License);
@@ -168,26 +168,26 @@ void analyzePurchase(Report& r) {
     if (!r.Windows11.Verdict.empty())
         checks.push_back({"Windows 11", "roda o Windows 11 (o Windows 10 não recebe mais atualizações gratuitas)",
                           r.Windows11.Verdict, r.Windows11.Level,
-                          r.Windows11.Level == "ok" ? "" : r.Windows11.Summary});
+                          r.Windows11.Level == Level::Ok ? "" : r.Windows11.Summary});
 
     int no = 0, warn = 0, unknown = 0;
     for (const Check& c : checks) {
-        if (c.Level == "no") ++no;
-        else if (c.Level == "warn" || c.Level == "fix") ++warn;
-        else if (c.Level == "unknown") ++unknown;
+        if (c.Level == Level::No) ++no;
+        else if (c.Level == Level::Warn || c.Level == Level::Fix) ++warn;
+        else if (c.Level == Level::Unknown) ++unknown;
     }
     PurchaseSection& p = r.Purchase;
     if (no > 0) {
-        p.Level = "no";
+        p.Level = Level::No;
         p.Verdict = qv::sprintf("%d problema(s) encontrado(s)", no);
     } else if (warn > 0) {
-        p.Level = "warn";
+        p.Level = Level::Warn;
         p.Verdict = "Sem problemas graves, com pontos de atenção";
     } else if (unknown > 0) {
-        p.Level = "unknown";
+        p.Level = Level::Unknown;
         p.Verdict = "Sem problemas nas verificações feitas; faltou conferir alguns itens";
     } else {
-        p.Level = "ok";
+        p.Level = Level::Ok;
         p.Verdict = "Nada de errado nas verificações automáticas";
     }
     p.Checks = std::move(checks);

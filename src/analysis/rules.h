@@ -12,7 +12,7 @@ namespace qv {
 
 // ---- processor identity and platform ----
 
-struct cpuIdentity {
+struct CPUIdentity {
     std::string Socket;   // "LGA1700", "AM5"... empty when unknown
     bool Mobile = false;  // soldered to the board (BGA)
     bool Legacy = false;  // a swap is not worth it on this platform
@@ -20,7 +20,7 @@ struct cpuIdentity {
     std::string Family;
 };
 
-cpuIdentity identifyCPU(const std::string& model);
+CPUIdentity identifyCPU(const std::string& model);
 // One of "máquina virtual", "servidor", "desktop", "notebook", "mini PC", "all-in-one".
 std::string platformKind(const Report& report);
 
@@ -41,7 +41,7 @@ bool isIntegratedGPU(const GPUInfo& gpu);
 // ---- Windows 11 processor support ----
 
 struct Win11CPU {
-    std::string Level;   // "ok", "no" or "unknown"
+    qv::Level Level = qv::Level::None;  // Ok, No or Unknown; None while no rule has matched
     std::string Reason;
 };
 Win11CPU win11CPU(const std::string& model);

@@ -81,17 +81,17 @@ UpgradeItem storageUpgrade(const Report& r) {
 
     if (c.m2Free > 0) {
         item.Verdict = "slot M.2 livre";
-        item.Level = "ok";
+        item.Level = Level::Ok;
         item.Summary = qv::sprintf(
             "Há %lld slot M.2 livre: dá para adicionar um SSD NVMe sem remover o atual.", ll(c.m2Free));
     } else if (c.freePorts >= 1 && u.Platform != "notebook") {
         item.Verdict = "porta SATA livre";
-        item.Level = "ok";
+        item.Level = Level::Ok;
         item.Summary = qv::sprintf(
             "Há %lld porta(s) SATA livre(s): dá para adicionar SSD ou HD SATA de 2,5\" ou 3,5\".", ll(c.freePorts));
     } else if (c.m2Slots == 0 || c.freePorts >= 1) {
         item.Verdict = "verificar";
-        item.Level = "unknown";
+        item.Level = Level::Unknown;
         item.Summary =
             "O firmware não informa se há slot livre. Confira no manual se existe um segundo slot M.2 ou uma baia "
             "de 2,5\".";
@@ -99,7 +99,7 @@ UpgradeItem storageUpgrade(const Report& r) {
             item.Links.push_back({"Buscar slots de SSD do " + name, searchURL(name + " manual slot M.2 SSD upgrade")});
     } else {
         item.Verdict = "trocar por maior";
-        item.Level = "limited";
+        item.Level = Level::Limited;
         item.Summary =
             "Todos os slots de armazenamento estão ocupados: o caminho é trocar um disco por outro de maior "
             "capacidade.";

@@ -13,14 +13,17 @@ namespace {
 
 constexpr double kEndWindowSeconds = 15;
 
-int rank(const std::string& level) {
-    if (level == "unknown") return 1;
-    if (level == "warn") return 2;
-    if (level == "no") return 3;
-    return 0;
+// How bad a level is for this verdict: a finding only ever makes it worse.
+int rank(Level level) {
+    switch (level) {
+    case Level::Unknown: return 1;
+    case Level::Warn: return 2;
+    case Level::No: return 3;
+    default: return 0;
+    }
 }
 
-void raise(std::string& level, const char* to) {
+void raise(Level& level, Level to) {
     if (rank(to) > rank(level)) level = to;
 }
 
@@ -84,7 +87,7 @@ void analyzeStress(Report& r) {
 
     const bool tempValid = checkTemperatures(s, rd);
     const bool loadClock = !rd.loadClocks.empty();
-    std::string level = "ok";
+    Level level = Level::Ok;
     bool hot = false, slowed = false;
 
     if (tempValid) {
@@ -93,14 +96,14 @@ void analyzeStress(Report& r) {
                 "Chegou a %.0f °C, perto do limite em que o processador se protege. As causas mais comuns são pasta "
                 "térmica seca e poeira na ventoinha ou no dissipador: uma limpeza com troca de pasta costuma resolver.",
                 s.MaxTempC));
-            raise(level, "no");
+            raise(level, Level::No);
             hot = true;
         } else if (s.MaxTempC >= 88) {
             s.Findings.push_back(qv::sprintf(
                 "Esquentou bastante: %.0f °C. Em notebook fino isso é comum; em computador de mesa, vale limpar o "
                 "dissipador.",
                 s.MaxTempC));
-            raise(level, "warn");
+            raise(level, Level::Warn);
             hot = true;
         } else {
             s.Findings.push_back(
@@ -117,21 +120,21 @@ void analyzeStress(Report& r) {
                 "A frequência caiu de %s para %s durante o teste, abaixo da frequência base: o processador reduziu a "
                 "velocidade para não esquentar.",
                 peak.c_str(), end.c_str()));
-            raise(level, "no");
+            raise(level, Level::No);
             slowed = true;
         } else if (drop >= 0.25) {
             s.Findings.push_back(qv::sprintf(
                 "A frequência caiu de %s para %s, mas ficou acima da base (%s). É o comportamento normal do turbo em "
                 "muitos notebooks; se vier junto com temperatura alta, é sinal de refrigeração fraca.",
                 peak.c_str(), end.c_str(), baseText.c_str()));
-            raise(level, "warn");
+            raise(level, Level::Warn);
             slowed = true;
         } else if (base > 0 && s.EndMHz < 0.9 * base) {
             s.Findings.push_back(qv::sprintf(
                 "Em carga, ficou em %s, abaixo da frequência base (%s). Pode ser modo de economia de energia ou "
                 "refrigeração insuficiente.",
                 end.c_str(), baseText.c_str()));
-            raise(level, "warn");
+            raise(level, Level::Warn);
             slowed = true;
         } else {
             s.Findings.push_back(
@@ -150,17 +153,17 @@ void analyzeStress(Report& r) {
     const std::string& virt = r.System.Virtualization;
     if (!virt.empty() && virt.find("host") == std::string::npos) {
         s.Findings.push_back("Máquina virtual: o teste mede o processador virtual, não a refrigeração do computador.");
-        if (!tempValid) level = "unknown";
+        if (!tempValid) level = Level::Unknown;
     }
-    if (!tempValid && !loadClock) level = "unknown";
+    if (!tempValid && !loadClock) level = Level::Unknown;
 
     s.Level = level;
     if (!tempValid && !loadClock) s.Verdict = "Sem leituras de temperatura nem de frequência";
-    else if (level == "no" && slowed) s.Verdict = "Problema: perde velocidade por calor";
-    else if (level == "no") s.Verdict = "Problema: esquenta demais";
+    else if (level == Level::No && slowed) s.Verdict = "Problema: perde velocidade por calor";
+    else if (level == Level::No) s.Verdict = "Problema: esquenta demais";
     else if (hot && slowed) s.Verdict = "Atenção: esquenta e perde velocidade";
     else if (hot) s.Verdict = "Atenção: esquenta bastante";
-    else if (level == "warn") s.Verdict = "Atenção: perde velocidade em carga";
+    else if (level == Level::Warn) s.Verdict = "Atenção: perde velocidade em carga";
     else if (tempValid) s.Verdict = "Passou: temperatura e velocidade estáveis";
     else s.Verdict = "Velocidade estável; temperatura indisponível";
 }

@@ -44,7 +44,7 @@ UpgradeItem virtualMachineItem(const Report& r) {
     UpgradeItem item;
     item.Area = "Máquina virtual";
     item.Verdict = "configurável no hypervisor";
-    item.Level = "unknown";
+    item.Level = Level::Unknown;
     item.Summary =
         "Este sistema roda numa máquina virtual: memória, disco e processadores são definidos nas configurações do "
         "hypervisor, não por peças físicas.";

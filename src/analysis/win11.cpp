@@ -40,15 +40,15 @@ Check processorCheck(const Report& r, const Win11CPU& cpu) {
             "ou mais, 64 bits",
             "", cpu.Level, ""};
     c.Found = r.CPU.Model.empty() ? cpu.Reason : trimSpace(r.CPU.Model + " — " + cpu.Reason);
-    if (r.CPU.LogicalCores == 1 && c.Level == "ok") {
-        c.Level = "no";
+    if (r.CPU.LogicalCores == 1 && c.Level == Level::Ok) {
+        c.Level = Level::No;
         c.Found += qv::sprintf(" (só %d núcleo)", 1);
     }
-    if (c.Level == "no")
+    if (c.Level == Level::No)
         c.Advice =
             "Não dá para resolver com ajustes. Em notebooks o processador é soldado; em computadores de mesa, a troca "
             "costuma exigir também placa-mãe e memória. A Microsoft não oferece o Windows 11 para este processador.";
-    else if (c.Level == "unknown")
+    else if (c.Level == Level::Unknown)
         c.Advice =
             "Confira o modelo exato na lista da Microsoft (Requisitos de processador do Windows) ou no aplicativo "
             "Verificação de Integridade do PC.";
@@ -61,16 +61,16 @@ bool missesInstructions(const Report& r) {
     return !flags.count("sse4_2") || !flags.count("popcnt");
 }
 
-Check tpmCheck(const Report& r, const std::string& cpuLevel) {
+Check tpmCheck(const Report& r, Level cpuLevel) {
     const TPMInfo& tpm = r.Board.TPM;
     Check c{"TPM 2.0",
-            "chip de segurança TPM na versão 2.0 (em processadores recentes ele vem dentro do processador)", "", "", ""};
+            "chip de segurança TPM na versão 2.0 (em processadores recentes ele vem dentro do processador)", "", Level::None, ""};
     if (tpm.Version == "2.0") {
-        c.Level = "ok";
+        c.Level = Level::Ok;
         c.Found = "TPM 2.0 presente";
         if (!tpm.Manufacturer.empty()) c.Found += " (" + tpm.Manufacturer + ")";
     } else if (!tpm.Version.empty()) {
-        c.Level = "no";
+        c.Level = Level::No;
         c.Found = "TPM " + tpm.Version;
         c.Advice = "TPM " + tpm.Version +
                    " não serve. Alguns fabricantes (Dell, HP, Lenovo) oferecem uma atualização de firmware que muda o "
@@ -78,24 +78,24 @@ Check tpmCheck(const Report& r, const std::string& cpuLevel) {
     } else if (tpm.Checked) {
         c.Found = "nenhum TPM visível para o sistema";
         if (isVirtual(r)) {
-            c.Level = "unknown";
+            c.Level = Level::Unknown;
             c.Advice = "Em máquina virtual, acrescente um TPM virtual nas configurações dela.";
-        } else if (cpuLevel == "ok") {
-            c.Level = "fix";
+        } else if (cpuLevel == Level::Ok) {
+            c.Level = Level::Fix;
             c.Advice =
                 "Este processador tem TPM 2.0 embutido; ele está desligado. No setup (BIOS/UEFI), ative Intel PTT "
                 "(Platform Trust Technology), AMD fTPM ou Security Device Support, salve e reinicie.";
-        } else if (cpuLevel == "no") {
-            c.Level = "no";
+        } else if (cpuLevel == Level::No) {
+            c.Level = Level::No;
             c.Advice =
                 "Processadores desta geração em geral não têm TPM 2.0 embutido. Algumas placas aceitam um módulo TPM "
                 "2.0 avulso, mas o processador continua fora da lista.";
         } else {
-            c.Level = "unknown";
+            c.Level = Level::Unknown;
             c.Advice = "Procure no setup (BIOS/UEFI) por TPM, Intel PTT, AMD fTPM ou Security Device e ative.";
         }
     } else {
-        c.Level = "unknown";
+        c.Level = Level::Unknown;
         c.Found = "não deu para ler o TPM";
         if (!tpm.Detail.empty()) c.Found += " (" + tpm.Detail + ")";
         c.Advice =
@@ -106,15 +106,15 @@ Check tpmCheck(const Report& r, const std::string& cpuLevel) {
 }
 
 Check uefiCheck(const Report& r) {
-    Check c{"Firmware UEFI", "computador iniciando em modo UEFI (não no modo BIOS legado/CSM)", r.Board.UEFI, "", ""};
+    Check c{"Firmware UEFI", "computador iniciando em modo UEFI (não no modo BIOS legado/CSM)", r.Board.UEFI, Level::None, ""};
     if (r.Board.UEFI == "UEFI") {
-        c.Level = "ok";
+        c.Level = Level::Ok;
     } else if (!isLegacyBoot(r)) {
-        c.Level = "unknown";
+        c.Level = Level::Unknown;
         c.Found = "não identificado";
         c.Advice = "No Windows, o msinfo32 mostra em Modo da BIOS se é UEFI ou Herdado.";
     } else {
-        c.Level = "fix";
+        c.Level = Level::Fix;
         c.Advice = r.System.GoOS == "windows"
                        ? "Faça uma cópia de segurança, converta o disco para GPT com a ferramenta MBR2GPT do Windows "
                          "e, no setup, troque o modo de inicialização para UEFI (desligue o CSM/Legacy)."
@@ -126,20 +126,20 @@ Check uefiCheck(const Report& r) {
 
 Check secureBootCheck(const Report& r) {
     const std::string value = toLowerASCII(r.Board.SecureBoot);
-    Check c{"Inicialização Segura", "firmware com Inicialização Segura (Secure Boot)", r.Board.SecureBoot, "", ""};
+    Check c{"Inicialização Segura", "firmware com Inicialização Segura (Secure Boot)", r.Board.SecureBoot, Level::None, ""};
     if (value == "ativado") {
-        c.Level = "ok";
+        c.Level = Level::Ok;
     } else if (isLegacyBoot(r)) {
-        c.Level = "fix";
+        c.Level = Level::Fix;
         c.Found = "indisponível no modo BIOS legado";
         c.Advice = "Depois de passar para UEFI, ative a Inicialização Segura (Secure Boot) no setup.";
     } else if (startsWith(value, "desativado")) {
-        c.Level = "fix";
+        c.Level = Level::Fix;
         c.Advice =
             "No setup (BIOS/UEFI), procure Secure Boot na aba Boot ou Security e ative. Se a opção não existir, o "
             "firmware não atende.";
     } else {
-        c.Level = "unknown";
+        c.Level = Level::Unknown;
         if (r.Board.SecureBoot.empty()) c.Found = "não identificado";
         c.Advice = "No Windows, o msinfo32 mostra o Estado da Inicialização Segura.";
     }
@@ -150,20 +150,20 @@ Check memoryCheck(const Report& r) {
     u64 modules = 0;
     for (const MemoryModule& m : r.Memory.Modules) modules += m.CapacityBytes;
     const u64 amount = std::max(r.Memory.TotalBytes, modules);
-    Check c{"Memória", "4 GB ou mais", "", "", ""};
+    Check c{"Memória", "4 GB ou mais", "", Level::None, ""};
     if (amount == 0) {
-        c.Level = "unknown";
+        c.Level = Level::Unknown;
         c.Found = "não identificada";
         return c;
     }
     c.Found = decimalComma(bytes1024(amount));
     if (amount < kMinMemory) {
-        c.Level = "fix";
+        c.Level = Level::Fix;
         c.Advice =
             "Acrescente ou troque a memória para chegar a pelo menos 4 GB (8 GB para uso confortável). Veja a aba "
             "Upgrades.";
     } else {
-        c.Level = "ok";
+        c.Level = Level::Ok;
     }
     return c;
 }
@@ -174,23 +174,23 @@ Check storageCheck(const Report& r) {
         if (!d.Removable) size = std::max(size, d.SizeBytes);
     if (size == 0)
         for (const Partition& p : r.Storage.Partitions) size += p.TotalBytes;
-    Check c{"Armazenamento", "64 GB ou mais", "", "", ""};
+    Check c{"Armazenamento", "64 GB ou mais", "", Level::None, ""};
     if (size == 0) {
-        c.Level = "unknown";
+        c.Level = Level::Unknown;
         c.Found = "não identificado";
         return c;
     }
     c.Found = "disco de " + decimalComma(bytes1000(size));
     if (size < kMinStorage) {
-        c.Level = "fix";
+        c.Level = Level::Fix;
         c.Advice = "Troque o disco por um SSD de 240 GB ou mais.";
     } else {
-        c.Level = "ok";
+        c.Level = Level::Ok;
     }
     return c;
 }
 
-std::vector<std::string> itemsAt(const List<Check>& checks, const char* level) {
+std::vector<std::string> itemsAt(const List<Check>& checks, Level level) {
     std::vector<std::string> out;
     for (const Check& c : checks)
         if (c.Level == level) out.push_back(c.Item);
@@ -204,34 +204,35 @@ std::string phrases(const std::vector<std::string>& items) {
 }
 
 void setVerdict(Win11Section& w) {
-    const auto no = itemsAt(w.Checks, "no"), unknown = itemsAt(w.Checks, "unknown"), fix = itemsAt(w.Checks, "fix");
+    const auto no = itemsAt(w.Checks, Level::No), unknown = itemsAt(w.Checks, Level::Unknown),
+               fix = itemsAt(w.Checks, Level::Fix);
     if (!no.empty()) {
-        w.Level = "no";
+        w.Level = Level::No;
         w.Verdict = no.size() == 1 && no[0] == "Processador" ? "Não: o processador não está na lista"
                                                               : "Não, sem trocar peças";
         w.Summary = "Não atende aos requisitos da Microsoft: " + phrases(no) + ".";
     } else if (!unknown.empty()) {
-        w.Level = "unknown";
+        w.Level = Level::Unknown;
         w.Verdict = "Não deu para confirmar";
         w.Summary = "Faltou confirmar: " + phrases(unknown) + ".";
         if (!fix.empty()) w.Summary += " Também é preciso ajustar: " + phrases(fix) + ".";
     } else if (!fix.empty()) {
-        w.Level = "fix";
+        w.Level = Level::Fix;
         w.Verdict = "Sim, depois de ajustes";
         w.Summary = "O hardware atende; antes é preciso ajustar: " + phrases(fix) + ". Veja o que fazer em cada item.";
     } else {
-        w.Level = "ok";
+        w.Level = Level::Ok;
         w.Verdict = "Sim";
         w.Summary = "Atende a todos os requisitos do Windows 11.";
     }
 }
 
-std::string currentSystem(const Report& r, const std::string& level) {
+std::string currentSystem(const Report& r, Level level) {
     const std::string& platform = r.System.Platform;
     if (r.System.GoOS == "windows") {
         if (platform.find("Windows 11") != std::string::npos) {
             std::string s = "Este computador já usa o Windows 11.";
-            if (level == "no")
+            if (level == Level::No)
                 s += " Ele foi instalado fora dos requisitos: a Microsoft não garante as atualizações neste caso.";
             return s;
         }
@@ -239,7 +240,7 @@ std::string currentSystem(const Report& r, const std::string& level) {
             std::string s =
                 "Este computador usa o Windows 10, que deixou de receber atualizações gratuitas em 14 de outubro de "
                 "2025.";
-            if (level == "ok") s += " A atualização para o Windows 11 é gratuita: Configurações > Windows Update.";
+            if (level == Level::Ok) s += " A atualização para o Windows 11 é gratuita: Configurações > Windows Update.";
             return s;
         }
         std::string name = startsWith(platform, "Microsoft ") ? platform.substr(10) : platform;
@@ -261,7 +262,7 @@ Win11Section win11Readiness(const Report& r) {
     w.Checks.push_back(processorCheck(r, cpu));
     if (!r.CPU.Flags.empty() && missesInstructions(r))
         w.Checks.push_back({"Instruções do processador", "SSE4.2 e POPCNT (exigidas desde o Windows 11 24H2)",
-                            "o processador não informa uma delas", "no",
+                            "o processador não informa uma delas", Level::No,
                             "Sem essas instruções o Windows 11 atual não inicia. Só trocando o processador."});
     w.Checks.push_back(tpmCheck(r, cpu.Level));
     w.Checks.push_back(uefiCheck(r));

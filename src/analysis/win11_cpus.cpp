@@ -90,54 +90,54 @@ Win11CPU amdCPU(const std::string& n) {
         asciiRegex(R"(\bryzen (?:threadripper )?(?:pro )?(?:[3579] )?(?:pro )?(\d)(\d{3}))");
     static const std::regex epyc = asciiRegex(R"(\bepyc (\d{3})(\d))");
     std::smatch m;
-    if (onAMDList(n)) return {"ok", "está na lista de processadores AMD aceitos"};
+    if (onAMDList(n)) return {Level::Ok, "está na lista de processadores AMD aceitos"};
     if (contains(n, "ryzen ai") || std::regex_search(n, ryzenZ))
-        return {"ok", "AMD Ryzen de geração mais nova que a lista, que vale como aceita"};
+        return {Level::Ok, "AMD Ryzen de geração mais nova que a lista, que vale como aceita"};
     if (std::regex_search(n, m, ryzenSeries)) {
         int s = m[1].str()[0] - '0';
-        if (s >= 7) return {"ok", qv::sprintf("AMD Ryzen série %d000, mais nova que a lista, que vale como aceita", s)};
+        if (s >= 7) return {Level::Ok, qv::sprintf("AMD Ryzen série %d000, mais nova que a lista, que vale como aceita", s)};
         if (s >= 3)
-            return {"ok", qv::sprintf("AMD Ryzen série %d000: o modelo não aparece na lista, mas a série é aceita", s)};
+            return {Level::Ok, qv::sprintf("AMD Ryzen série %d000: o modelo não aparece na lista, mas a série é aceita", s)};
         if (s == 2)
-            return {"no",
+            return {Level::No,
                     "AMD Ryzen série 2000 fora da lista: desta série só entram os de 2ª geração (2300X, 2500X, 2600, "
                     "2700 e variações)"};
-        return {"no", "AMD Ryzen série 1000 (1ª geração): a lista começa na série 2000"};
+        return {Level::No, "AMD Ryzen série 1000 (1ª geração): a lista começa na série 2000"};
     }
     if (std::regex_search(n, m, epyc)) {
-        if (m[2].str() == "1") return {"no", "AMD EPYC de 1ª geração: a lista começa na 2ª"};
-        return {"ok", "AMD EPYC de 2ª geração ou mais nova"};
+        if (m[2].str() == "1") return {Level::No, "AMD EPYC de 1ª geração: a lista começa na 2ª"};
+        return {Level::Ok, "AMD EPYC de 2ª geração ou mais nova"};
     }
     if (contains(n, "athlon"))
-        return {"no", "AMD Athlon fora da lista: só entram os Athlon 3000G, 300GE, Gold/Silver 3000 e 7120/7220"};
-    if (!contains(n, "ryzen")) return {"no", "processador AMD anterior ao Ryzen (série A, FX, Phenom ou semelhante)"};
-    return {"no", "AMD Ryzen fora da lista de modelos aceitos"};
+        return {Level::No, "AMD Athlon fora da lista: só entram os Athlon 3000G, 300GE, Gold/Silver 3000 e 7120/7220"};
+    if (!contains(n, "ryzen")) return {Level::No, "processador AMD anterior ao Ryzen (série A, FX, Phenom ou semelhante)"};
+    return {Level::No, "AMD Ryzen fora da lista de modelos aceitos"};
 }
 
-// Intel Core i3/i5/i7/i9 with a model number; Level is empty when the
+// Intel Core i3/i5/i7/i9 with a model number; Level is None when the
 // generation could not be told and the later rules decide.
 Win11CPU intelCoreI(const std::string& digits, const std::string& suffix) {
     int g = intelGen(digits);
-    if (g >= 8) return {"ok", qv::sprintf("Intel Core %dª geração: aceito", g)};
+    if (g >= 8) return {Level::Ok, qv::sprintf("Intel Core %dª geração: aceito", g)};
     if (g == 7 && startsWith(suffix, "x") && (digits[1] == '8' || digits[1] == '9'))
-        return {"ok", "Intel Core série 7000X: aceito"};
+        return {Level::Ok, "Intel Core série 7000X: aceito"};
     if (g == 7 && digits == "7820" && suffix == "hq")
-        return {"unknown", "Intel Core i7-7820HQ: aceito só em alguns equipamentos (como o Surface Studio 2)"};
-    if (g >= 1) return {"no", qv::sprintf("Intel Core %dª geração: a lista começa na 8ª", g)};
+        return {Level::Unknown, "Intel Core i7-7820HQ: aceito só em alguns equipamentos (como o Surface Studio 2)"};
+    if (g >= 1) return {Level::No, qv::sprintf("Intel Core %dª geração: a lista começa na 8ª", g)};
     return {};
 }
 
 Win11CPU celeron(const std::string& letter, int num) {
     bool ok = (letter == "g" && num >= 4900) || ((letter == "j" || letter == "n") && num >= 4000) ||
               (letter.empty() && (num >= 4000 || num == 3867));
-    if (ok) return {"ok", "Intel Celeron de série aceita"};
-    return {"no", "Intel Celeron de geração anterior às aceitas"};
+    if (ok) return {Level::Ok, "Intel Celeron de série aceita"};
+    return {Level::No, "Intel Celeron de geração anterior às aceitas"};
 }
 
 Win11CPU pentium(const std::string& tier, const std::string& letter, int num) {
     bool ok = (!letter.empty() && num >= 5000) || (letter.empty() && (num >= 4410 || tier == "gold "));
-    if (ok) return {"ok", "Intel Pentium de série aceita"};
-    return {"no", "Intel Pentium de geração anterior às aceitas"};
+    if (ok) return {Level::Ok, "Intel Pentium de série aceita"};
+    return {Level::No, "Intel Pentium de geração anterior às aceitas"};
 }
 
 Win11CPU intelCPU(const std::string& n) {
@@ -153,26 +153,26 @@ Win11CPU intelCPU(const std::string& n) {
     static const std::regex xeonOld = asciiRegex(R"(\bxeon (?:cpu )?(?:e[357]-|[xlwe]\d{4}|d-1[5-6]|d-21))");
     std::smatch m;
 
-    if (std::regex_search(n, coreNew)) return {"ok", "Intel Core Ultra ou Core (Series 1/2): aceito"};
-    if (std::regex_search(n, lowPower)) return {"ok", "Intel de baixo consumo (série N/300) de geração aceita"};
+    if (std::regex_search(n, coreNew)) return {Level::Ok, "Intel Core Ultra ou Core (Series 1/2): aceito"};
+    if (std::regex_search(n, lowPower)) return {Level::Ok, "Intel de baixo consumo (série N/300) de geração aceita"};
     if (std::regex_search(n, m, coreI)) {
         Win11CPU r = intelCoreI(m[1].str(), m[2].str());
-        if (!r.Level.empty()) return r;
+        if (r.Level != Level::None) return r;
     }
-    if (std::regex_search(n, coreFirst)) return {"no", "Intel Core de 1ª geração: a lista começa na 8ª"};
+    if (std::regex_search(n, coreFirst)) return {Level::No, "Intel Core de 1ª geração: a lista começa na 8ª"};
     if (std::regex_search(n, m, coreM)) {
         int d = m[1].str()[0] - '0';
-        if (d >= 8) return {"ok", qv::sprintf("Intel Core m %dª geração: aceito", d)};
-        return {"no", qv::sprintf("Intel Core m %dª geração: a lista começa na 8ª", d)};
+        if (d >= 8) return {Level::Ok, qv::sprintf("Intel Core m %dª geração: aceito", d)};
+        return {Level::No, qv::sprintf("Intel Core m %dª geração: a lista começa na 8ª", d)};
     }
     if (std::regex_search(n, m, celeronRe)) return celeron(m[1].str(), std::stoi(m[2].str()));
     if (std::regex_search(n, m, pentiumRe)) return pentium(m[1].str(), m[2].str(), std::stoi(m[3].str()));
-    if (std::regex_search(n, xeonNew)) return {"ok", "Intel Xeon de série aceita"};
-    if (std::regex_search(n, xeonOld)) return {"no", "Intel Xeon de geração anterior às aceitas"};
-    if (contains(n, "xeon")) return {"unknown", "Intel Xeon: confira o modelo na lista da Microsoft"};
+    if (std::regex_search(n, xeonNew)) return {Level::Ok, "Intel Xeon de série aceita"};
+    if (std::regex_search(n, xeonOld)) return {Level::No, "Intel Xeon de geração anterior às aceitas"};
+    if (contains(n, "xeon")) return {Level::Unknown, "Intel Xeon: confira o modelo na lista da Microsoft"};
     if (!contains(n, "atom") && !contains(n, "core 2") && !contains(n, "pentium") && !contains(n, "celeron"))
-        return {"unknown", "não deu para reconhecer a geração do processador"};
-    return {"no", "processador Intel anterior às gerações aceitas"};
+        return {Level::Unknown, "não deu para reconhecer a geração do processador"};
+    return {Level::No, "processador Intel anterior às gerações aceitas"};
 }
 
 }  // namespace
@@ -211,15 +211,15 @@ int intelGen(std::string_view digits) {
 Win11CPU win11CPU(const std::string& model) {
     static const std::regex virtualCPU = asciiRegex(R"(\b(?:qemu|kvm|virtual cpu|bochs)\b)");
     const std::string n = normalizeCPUName(model);
-    if (n.empty()) return {"unknown", "o modelo do processador não foi identificado"};
+    if (n.empty()) return {Level::Unknown, "o modelo do processador não foi identificado"};
     if (std::regex_search(n, virtualCPU))
-        return {"unknown", "processador virtual (máquina virtual): vale o processador real do computador hospedeiro"};
+        return {Level::Unknown, "processador virtual (máquina virtual): vale o processador real do computador hospedeiro"};
     if (contains(n, "amd") || contains(n, "ryzen") || contains(n, "athlon") || contains(n, "epyc")) return amdCPU(n);
     if (contains(n, "snapdragon") || contains(n, "microsoft sq"))
-        return {"ok", "processador Qualcomm Snapdragon aceito para Windows em ARM"};
+        return {Level::Ok, "processador Qualcomm Snapdragon aceito para Windows em ARM"};
     if (!contains(n, "intel") && !contains(n, "core") && !contains(n, "celeron") && !contains(n, "pentium") &&
         !contains(n, "xeon") && !contains(n, "atom"))
-        return {"unknown", "processador fora das listas publicadas (Intel, AMD e Qualcomm)"};
+        return {Level::Unknown, "processador fora das listas publicadas (Intel, AMD e Qualcomm)"};
     return intelCPU(n);
 }
 

@@ -177,7 +177,7 @@ SummaryLine upgradesSummary(const Report& r) {
     bool haveOk = false;
     for (const UpgradeItem& item : r.Upgrades.Items) {
         parts.push_back(shortArea(item.Area) + ": " + item.Verdict);
-        if (!haveOk && item.Level == "ok") {
+        if (!haveOk && item.Level == Level::Ok) {
             detail = item.Summary;
             haveOk = true;
         }
@@ -189,7 +189,7 @@ SummaryLine win11SummaryLine(const Win11Section& w) {
     if (w.Verdict.empty()) return {};
     std::vector<std::string> notOk;
     for (const Check& c : w.Checks)
-        if (c.Level != "ok") notOk.push_back(c.Item + ": " + c.Found);
+        if (c.Level != Level::Ok) notOk.push_back(c.Item + ": " + c.Found);
     if (!notOk.empty() && notOk.size() <= 3) return {w.Verdict, join(notOk, " · ")};
     return {w.Verdict, w.Summary};
 }

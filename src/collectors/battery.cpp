@@ -12,44 +12,44 @@ namespace {
 
 using u16 = std::uint16_t;
 
-struct win32Battery {
+struct Win32Battery {
     Text DeviceID, Name;
     u16 EstimatedChargeRemaining = 0, BatteryStatus = 0, Chemistry = 0;
 };
-constexpr auto wmiFields(win32Battery*) {
-    using T = win32Battery;
+constexpr auto wmiFields(Win32Battery*) {
+    using T = Win32Battery;
     return std::tuple{wmiField("DeviceID", &T::DeviceID), wmiField("Name", &T::Name),
                       wmiField("EstimatedChargeRemaining", &T::EstimatedChargeRemaining),
                       wmiField("BatteryStatus", &T::BatteryStatus), wmiField("Chemistry", &T::Chemistry)};
 }
 
-struct batteryStaticData {
+struct BatteryStaticData {
     Text InstanceName, ManufactureName, DeviceName, SerialNumber;
     u32 DesignedCapacity = 0;
 };
-constexpr auto wmiFields(batteryStaticData*) {
-    using T = batteryStaticData;
+constexpr auto wmiFields(BatteryStaticData*) {
+    using T = BatteryStaticData;
     return std::tuple{wmiField("InstanceName", &T::InstanceName), wmiField("ManufactureName", &T::ManufactureName),
                       wmiField("DeviceName", &T::DeviceName), wmiField("SerialNumber", &T::SerialNumber),
                       wmiField("DesignedCapacity", &T::DesignedCapacity)};
 }
 
-struct batteryFullCharged {
+struct BatteryFullCharged {
     Text InstanceName;
     u32 FullChargedCapacity = 0;
 };
-constexpr auto wmiFields(batteryFullCharged*) {
-    return std::tuple{wmiField("InstanceName", &batteryFullCharged::InstanceName),
-                      wmiField("FullChargedCapacity", &batteryFullCharged::FullChargedCapacity)};
+constexpr auto wmiFields(BatteryFullCharged*) {
+    return std::tuple{wmiField("InstanceName", &BatteryFullCharged::InstanceName),
+                      wmiField("FullChargedCapacity", &BatteryFullCharged::FullChargedCapacity)};
 }
 
-struct batteryCycleCount {
+struct BatteryCycleCount {
     Text InstanceName;
     u32 CycleCount = 0;
 };
-constexpr auto wmiFields(batteryCycleCount*) {
-    return std::tuple{wmiField("InstanceName", &batteryCycleCount::InstanceName),
-                      wmiField("CycleCount", &batteryCycleCount::CycleCount)};
+constexpr auto wmiFields(BatteryCycleCount*) {
+    return std::tuple{wmiField("InstanceName", &BatteryCycleCount::InstanceName),
+                      wmiField("CycleCount", &BatteryCycleCount::CycleCount)};
 }
 
 std::string chemistryName(u16 code) {
@@ -80,9 +80,9 @@ std::string statusName(u16 code) {
 double wattHours(u32 milliwattHours) { return round1(milliwattHours / 1000.0); }
 
 struct Capacities {
-    std::vector<batteryStaticData> statics;
-    std::vector<batteryFullCharged> full;
-    std::vector<batteryCycleCount> cycles;
+    std::vector<BatteryStaticData> statics;
+    std::vector<BatteryFullCharged> full;
+    std::vector<BatteryCycleCount> cycles;
     bool staticRefused = false;
 };
 
@@ -99,7 +99,7 @@ Error loadCapacities(WmiSource& wmi, const Context& ctx, Capacities& c) {
 
 // The root\WMI rows carry no key shared with Win32_Battery, so they are
 // paired with the batteries by position.
-Battery batteryFrom(const win32Battery& row, size_t i, const Capacities& c) {
+Battery batteryFrom(const Win32Battery& row, size_t i, const Capacities& c) {
     Battery b;
     b.Source = "WMI Win32_Battery";
     b.Name = trimSpace(row.Name);
@@ -109,7 +109,7 @@ Battery batteryFrom(const win32Battery& row, size_t i, const Capacities& c) {
     b.Status = statusName(row.BatteryStatus);
     b.ChargePercent = row.EstimatedChargeRemaining;
     if (i < c.statics.size()) {
-        const batteryStaticData& s = c.statics[i];
+        const BatteryStaticData& s = c.statics[i];
         b.Manufacturer = trimSpace(s.ManufactureName);
         b.Model = trimSpace(s.DeviceName);
         if (std::string serial = cleanWMI(s.SerialNumber); !serial.empty()) b.Serial = serial;
@@ -128,7 +128,7 @@ Battery batteryFrom(const win32Battery& row, size_t i, const Capacities& c) {
 // Missing data only shows in the status texts; only an undecodable answer ends the collector.
 Error WindowsBatteryCollector::Collect(const Context& ctx, Report& report) {
     PeripheralsSection& p = report.Peripherals;
-    std::vector<win32Battery> rows;
+    std::vector<Win32Battery> rows;
     if (Error err = wmiQuery(wmi_, ctx,
                              "SELECT DeviceID, Name, EstimatedChargeRemaining, BatteryStatus, Chemistry "
                              "FROM Win32_Battery",

@@ -6,38 +6,38 @@ namespace qv {
 
 namespace {
 
-struct win32BaseBoard {
+struct Win32BaseBoard {
     Text Manufacturer, Product, Version, SerialNumber;
 };
-constexpr auto wmiFields(win32BaseBoard*) {
-    using T = win32BaseBoard;
+constexpr auto wmiFields(Win32BaseBoard*) {
+    using T = Win32BaseBoard;
     return std::tuple{wmiField("Manufacturer", &T::Manufacturer), wmiField("Product", &T::Product),
                       wmiField("Version", &T::Version), wmiField("SerialNumber", &T::SerialNumber)};
 }
 
-struct win32ComputerSystemProduct {
+struct Win32ComputerSystemProduct {
     Text Vendor, Name, Version, IdentifyingNumber, UUID;
 };
-constexpr auto wmiFields(win32ComputerSystemProduct*) {
-    using T = win32ComputerSystemProduct;
+constexpr auto wmiFields(Win32ComputerSystemProduct*) {
+    using T = Win32ComputerSystemProduct;
     return std::tuple{wmiField("Vendor", &T::Vendor), wmiField("Name", &T::Name), wmiField("Version", &T::Version),
                       wmiField("IdentifyingNumber", &T::IdentifyingNumber), wmiField("UUID", &T::UUID)};
 }
 
-struct win32BIOS {
+struct Win32BIOS {
     Text Manufacturer, SMBIOSBIOSVersion, ReleaseDate;
 };
-constexpr auto wmiFields(win32BIOS*) {
-    using T = win32BIOS;
+constexpr auto wmiFields(Win32BIOS*) {
+    using T = Win32BIOS;
     return std::tuple{wmiField("Manufacturer", &T::Manufacturer), wmiField("SMBIOSBIOSVersion", &T::SMBIOSBIOSVersion),
                       wmiField("ReleaseDate", &T::ReleaseDate)};
 }
 
-struct win32SystemEnclosure {
+struct Win32SystemEnclosure {
     std::vector<std::int32_t> ChassisTypes;
 };
-constexpr auto wmiFields(win32SystemEnclosure*) {
-    return std::tuple{wmiField("ChassisTypes", &win32SystemEnclosure::ChassisTypes)};
+constexpr auto wmiFields(Win32SystemEnclosure*) {
+    return std::tuple{wmiField("ChassisTypes", &Win32SystemEnclosure::ChassisTypes)};
 }
 
 constexpr std::array<const char*, 37> kChassisTypes = {
@@ -117,7 +117,7 @@ std::pair<std::string, std::string> firmwareMode(FirmwareSource& firmware, Regis
 Error WindowsBoardCollector::Collect(const Context& ctx, Report& report) {
     BoardInfo& b = report.Board;
     Error boardError;
-    std::vector<win32BaseBoard> boards;
+    std::vector<Win32BaseBoard> boards;
     if (Error err = wmiQuery(wmi_, ctx, "SELECT Manufacturer, Product, Version, SerialNumber FROM Win32_BaseBoard", boards))
         boardError = err.wrap("Win32_BaseBoard: ");
     else if (!boards.empty()) {
@@ -127,7 +127,7 @@ Error WindowsBoardCollector::Collect(const Context& ctx, Report& report) {
         b.Serial = cleanWMI(boards[0].SerialNumber);
     }
 
-    std::vector<win32ComputerSystemProduct> products;
+    std::vector<Win32ComputerSystemProduct> products;
     if (!wmiQuery(wmi_, ctx, "SELECT Vendor, Name, Version, IdentifyingNumber, UUID FROM Win32_ComputerSystemProduct",
                   products) &&
         !products.empty()) {
@@ -138,14 +138,14 @@ Error WindowsBoardCollector::Collect(const Context& ctx, Report& report) {
         b.SystemUUID = cleanWMI(products[0].UUID);
     }
 
-    std::vector<win32BIOS> bios;
+    std::vector<Win32BIOS> bios;
     if (!wmiQuery(wmi_, ctx, "SELECT Manufacturer, SMBIOSBIOSVersion, ReleaseDate FROM Win32_BIOS", bios) && !bios.empty()) {
         b.BIOSVendor = cleanWMI(bios[0].Manufacturer);
         b.BIOSVersion = cleanWMI(bios[0].SMBIOSBIOSVersion);
         if (std::string date = biosDate(bios[0].ReleaseDate); !date.empty()) b.BIOSDate = date;
     }
 
-    std::vector<win32SystemEnclosure> enclosures;
+    std::vector<Win32SystemEnclosure> enclosures;
     if (!wmiQuery(wmi_, ctx, "SELECT ChassisTypes FROM Win32_SystemEnclosure", enclosures) && !enclosures.empty() &&
         !enclosures[0].ChassisTypes.empty())
         b.ChassisType = chassisTypeName(enclosures[0].ChassisTypes.front());

@@ -11,11 +11,11 @@ namespace qv {
 
 namespace {
 
-struct win32Processor {
+struct Win32Processor {
     u32 CurrentClockSpeed = 0;
 };
-constexpr auto wmiFields(win32Processor*) {
-    return std::tuple{wmiField("CurrentClockSpeed", &win32Processor::CurrentClockSpeed)};
+constexpr auto wmiFields(Win32Processor*) {
+    return std::tuple{wmiField("CurrentClockSpeed", &Win32Processor::CurrentClockSpeed)};
 }
 
 constexpr auto kUsageInterval = std::chrono::milliseconds(500);
@@ -48,10 +48,10 @@ void fillIdentity(const std::vector<ProcessorEntry>& entries, CPUInfo& cpu) {
 
 // One figure per processor object, i.e. per package, whatever the name says.
 void fillCurrentClock(WmiSource& wmi, const Context& ctx, CPUInfo& cpu) {
-    std::vector<win32Processor> rows;
+    std::vector<Win32Processor> rows;
     if (wmiQuery(wmi, ctx, "SELECT CurrentClockSpeed FROM Win32_Processor", rows)) return;
     std::vector<double> clocks;
-    for (const win32Processor& r : rows)
+    for (const Win32Processor& r : rows)
         if (r.CurrentClockSpeed != 0) clocks.push_back(r.CurrentClockSpeed);
     if (clocks.empty()) return;
     cpu.CurrentMHzPerCore = List<f64>(roundedEach(clocks));

@@ -6,22 +6,22 @@ namespace qv {
 
 namespace {
 
-struct win32ProcessorDetails {
+struct Win32ProcessorDetails {
     u32 MaxClockSpeed = 0, L2CacheSize = 0, L3CacheSize = 0;
 };
-constexpr auto wmiFields(win32ProcessorDetails*) {
-    using T = win32ProcessorDetails;
+constexpr auto wmiFields(Win32ProcessorDetails*) {
+    using T = Win32ProcessorDetails;
     return std::tuple{wmiField("MaxClockSpeed", &T::MaxClockSpeed), wmiField("L2CacheSize", &T::L2CacheSize),
                       wmiField("L3CacheSize", &T::L3CacheSize)};
 }
 
-struct win32CacheMemory {
+struct Win32CacheMemory {
     std::uint16_t Level = 0;
     u32 InstalledSize = 0;
 };
-constexpr auto wmiFields(win32CacheMemory*) {
-    return std::tuple{wmiField("Level", &win32CacheMemory::Level),
-                      wmiField("InstalledSize", &win32CacheMemory::InstalledSize)};
+constexpr auto wmiFields(Win32CacheMemory*) {
+    return std::tuple{wmiField("Level", &Win32CacheMemory::Level),
+                      wmiField("InstalledSize", &Win32CacheMemory::InstalledSize)};
 }
 
 // L1, L2, L3 in that order; a level is present once something created it.
@@ -51,7 +51,7 @@ struct CacheLevels {
 }  // namespace
 
 Error WindowsCPUDetailsCollector::Collect(const Context& ctx, Report& report) {
-    std::vector<win32ProcessorDetails> details;
+    std::vector<Win32ProcessorDetails> details;
     if (Error err = wmiQuery(wmi_, ctx, "SELECT MaxClockSpeed, L2CacheSize, L3CacheSize FROM Win32_Processor", details))
         return err.wrap("Win32_Processor: ");
     CPUInfo& cpu = report.CPU;
@@ -61,13 +61,13 @@ Error WindowsCPUDetailsCollector::Collect(const Context& ctx, Report& report) {
     }
 
     // Win32_CacheMemory levels: 3 = L1, 4 = L2, 5 = L3.
-    std::vector<win32CacheMemory> caches;
+    std::vector<Win32CacheMemory> caches;
     (void)wmiQuery(wmi_, ctx, "SELECT Level, InstalledSize FROM Win32_CacheMemory", caches);
     CacheLevels found;
-    for (const win32CacheMemory& c : caches)
+    for (const Win32CacheMemory& c : caches)
         if (c.Level >= 3 && c.Level <= 5 && c.InstalledSize != 0) found.add(c.Level - 3, c.InstalledSize);
     // Only the first package's figure counts: later rows find the level made.
-    for (const win32ProcessorDetails& d : details) {
+    for (const Win32ProcessorDetails& d : details) {
         found.createMissing(1, d.L2CacheSize);
         found.createMissing(2, d.L3CacheSize);
     }

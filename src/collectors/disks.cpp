@@ -13,13 +13,13 @@ namespace {
 using u8 = std::uint8_t;
 using u16 = std::uint16_t;
 
-struct win32DiskDrive {
+struct Win32DiskDrive {
     Text DeviceID, PNPDeviceID, Model, Manufacturer, SerialNumber, FirmwareRevision, InterfaceType, MediaType, Status;
     u64 Size = 0;
     u32 Index = 0;
 };
-constexpr auto wmiFields(win32DiskDrive*) {
-    using T = win32DiskDrive;
+constexpr auto wmiFields(Win32DiskDrive*) {
+    using T = Win32DiskDrive;
     return std::tuple{wmiField("DeviceID", &T::DeviceID), wmiField("PNPDeviceID", &T::PNPDeviceID),
                       wmiField("Model", &T::Model), wmiField("Manufacturer", &T::Manufacturer),
                       wmiField("SerialNumber", &T::SerialNumber), wmiField("FirmwareRevision", &T::FirmwareRevision),
@@ -27,14 +27,14 @@ constexpr auto wmiFields(win32DiskDrive*) {
                       wmiField("Status", &T::Status), wmiField("Size", &T::Size), wmiField("Index", &T::Index)};
 }
 
-struct msftPhysicalDisk {
+struct MsftPhysicalDisk {
     Text DeviceId, FriendlyName, SerialNumber, FirmwareVersion;
     u16 MediaType = 0, BusType = 0, HealthStatus = 0;
     u64 Size = 0;
     u32 SpindleSpeed = 0;
 };
-constexpr auto wmiFields(msftPhysicalDisk*) {
-    using T = msftPhysicalDisk;
+constexpr auto wmiFields(MsftPhysicalDisk*) {
+    using T = MsftPhysicalDisk;
     return std::tuple{wmiField("DeviceId", &T::DeviceId), wmiField("FriendlyName", &T::FriendlyName),
                       wmiField("SerialNumber", &T::SerialNumber), wmiField("FirmwareVersion", &T::FirmwareVersion),
                       wmiField("MediaType", &T::MediaType), wmiField("BusType", &T::BusType),
@@ -42,25 +42,25 @@ constexpr auto wmiFields(msftPhysicalDisk*) {
                       wmiField("SpindleSpeed", &T::SpindleSpeed)};
 }
 
-struct msftReliabilityCounter {
+struct MsftReliabilityCounter {
     Text DeviceId;
     u8 Temperature = 0;
     u64 PowerOnHours = 0;
     u8 Wear = 0;
 };
-constexpr auto wmiFields(msftReliabilityCounter*) {
-    using T = msftReliabilityCounter;
+constexpr auto wmiFields(MsftReliabilityCounter*) {
+    using T = MsftReliabilityCounter;
     return std::tuple{wmiField("DeviceId", &T::DeviceId), wmiField("Temperature", &T::Temperature),
                       wmiField("PowerOnHours", &T::PowerOnHours), wmiField("Wear", &T::Wear)};
 }
 
-struct failurePredictStatus {
+struct FailurePredictStatus {
     Text InstanceName;
     bool PredictFailure = false;
 };
-constexpr auto wmiFields(failurePredictStatus*) {
-    return std::tuple{wmiField("InstanceName", &failurePredictStatus::InstanceName),
-                      wmiField("PredictFailure", &failurePredictStatus::PredictFailure)};
+constexpr auto wmiFields(FailurePredictStatus*) {
+    return std::tuple{wmiField("InstanceName", &FailurePredictStatus::InstanceName),
+                      wmiField("PredictFailure", &FailurePredictStatus::PredictFailure)};
 }
 
 // MSFT_PhysicalDisk.BusType; empty for codes outside the table.
@@ -75,7 +75,7 @@ std::string busTypeName(u16 code) {
 constexpr u16 kBusUSB = 7;
 constexpr u16 kBusNVMe = 17;
 
-std::string mediaTypeName(const msftPhysicalDisk& d) {
+std::string mediaTypeName(const MsftPhysicalDisk& d) {
     if (d.BusType == kBusNVMe) return "NVMe";
     switch (d.MediaType) {
     case 3: return "HDD";
@@ -95,25 +95,25 @@ std::string healthName(u16 code) {
 }
 
 struct Supplements {
-    std::map<std::string, msftPhysicalDisk> physical;
-    std::map<std::string, msftReliabilityCounter> reliability;
+    std::map<std::string, MsftPhysicalDisk> physical;
+    std::map<std::string, MsftReliabilityCounter> reliability;
     std::map<std::string, bool> predictions;  // by upper-case device instance path
     bool reliabilityRefused = false;
 };
 
 Error loadSupplements(WmiSource& wmi, const Context& ctx, Supplements& s) {
-    std::vector<msftPhysicalDisk> physical;
+    std::vector<MsftPhysicalDisk> physical;
     OptionalQuery q = optionalWmiQuery(wmi, ctx, kWmiStorage, "SELECT * FROM MSFT_PhysicalDisk", physical);
     if (q.undecodable) return q.undecodable.wrap("MSFT_PhysicalDisk: ");
     for (auto& d : physical) s.physical[d.DeviceId] = d;
 
-    std::vector<msftReliabilityCounter> counters;
+    std::vector<MsftReliabilityCounter> counters;
     q = optionalWmiQuery(wmi, ctx, kWmiStorage, "SELECT * FROM MSFT_StorageReliabilityCounter", counters);
     if (q.undecodable) return q.undecodable.wrap("MSFT_StorageReliabilityCounter: ");
     s.reliabilityRefused = static_cast<bool>(q.refused);
     for (auto& c : counters) s.reliability[c.DeviceId] = c;
 
-    std::vector<failurePredictStatus> predictions;
+    std::vector<FailurePredictStatus> predictions;
     q = optionalWmiQuery(wmi, ctx, kWmiRootWMI, "SELECT * FROM MSStorageDriver_FailurePredictStatus", predictions);
     if (q.undecodable) return q.undecodable.wrap("MSStorageDriver_FailurePredictStatus: ");
     // Instance names are the drive's PnP id with an instance suffix "_0".
@@ -125,7 +125,7 @@ Error loadSupplements(WmiSource& wmi, const Context& ctx, Supplements& s) {
     return Error();
 }
 
-PhysicalDisk diskFrom(const win32DiskDrive& row, const Supplements& s) {
+PhysicalDisk diskFrom(const Win32DiskDrive& row, const Supplements& s) {
     PhysicalDisk d;
     d.Source = "WMI Win32_DiskDrive";
     d.Name = row.DeviceID;
@@ -142,7 +142,7 @@ PhysicalDisk diskFrom(const win32DiskDrive& row, const Supplements& s) {
 
     const std::string index = std::to_string(row.Index);
     if (auto it = s.physical.find(index); it != s.physical.end()) {
-        const msftPhysicalDisk& p = it->second;
+        const MsftPhysicalDisk& p = it->second;
         d.Source += " + MSFT_PhysicalDisk";
         if (std::string serial = cleanWMI(p.SerialNumber); !serial.empty()) d.Serial = serial;
         if (std::string firmware = cleanWMI(p.FirmwareVersion); !firmware.empty()) d.Firmware = firmware;
@@ -180,7 +180,7 @@ PhysicalDisk diskFrom(const win32DiskDrive& row, const Supplements& s) {
 
 Error WindowsDisksCollector::Collect(const Context& ctx, Report& report) {
     StorageInfo& storage = report.Storage;
-    std::vector<win32DiskDrive> drives;
+    std::vector<Win32DiskDrive> drives;
     if (Error err = wmiQuery(wmi_, ctx, "SELECT * FROM Win32_DiskDrive", drives)) {
         storage.DisksStatus = "não disponível: falha ao consultar WMI (" + err.message() + ")";
         return err.wrap("Win32_DiskDrive: ");
@@ -189,7 +189,7 @@ Error WindowsDisksCollector::Collect(const Context& ctx, Report& report) {
     if (Error err = loadSupplements(wmi_, ctx, supplements)) return err;
 
     List<PhysicalDisk> disks;
-    for (const win32DiskDrive& row : drives) disks.push_back(diskFrom(row, supplements));
+    for (const Win32DiskDrive& row : drives) disks.push_back(diskFrom(row, supplements));
     if (disks.empty()) {
         storage.DisksStatus = "nenhum disco físico informado pelo WMI";
         if (storage.Disks.isNull()) storage.Disks.setEmpty();

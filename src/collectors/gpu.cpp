@@ -8,12 +8,12 @@ namespace qv {
 
 namespace {
 
-struct win32VideoController {
+struct Win32VideoController {
     Text Name, AdapterCompatibility, DriverVersion, PNPDeviceID;
     u32 AdapterRAM = 0, CurrentHorizontalResolution = 0, CurrentVerticalResolution = 0, CurrentRefreshRate = 0;
 };
-constexpr auto wmiFields(win32VideoController*) {
-    using T = win32VideoController;
+constexpr auto wmiFields(Win32VideoController*) {
+    using T = Win32VideoController;
     return std::tuple{wmiField("Name", &T::Name), wmiField("AdapterCompatibility", &T::AdapterCompatibility),
                       wmiField("DriverVersion", &T::DriverVersion), wmiField("PNPDeviceID", &T::PNPDeviceID),
                       wmiField("AdapterRAM", &T::AdapterRAM),
@@ -52,7 +52,7 @@ std::uint64_t littleEndian(const std::vector<std::uint8_t>& bytes, size_t width)
     return v;
 }
 
-GPUInfo adapterFrom(const win32VideoController& row, const std::map<std::string, std::uint64_t>& vram) {
+GPUInfo adapterFrom(const Win32VideoController& row, const std::map<std::string, std::uint64_t>& vram) {
     GPUInfo g;
     g.Source = "WMI Win32_VideoController";
     auto [vendorID, deviceID] = pciIDsFromPNP(toUpperASCII(row.PNPDeviceID));
@@ -146,7 +146,7 @@ bool isBasicDisplayDriver(std::string_view name) {
 
 Error WindowsGPUCollector::Collect(const Context& ctx, Report& report) {
     GPUSection& section = report.GPU;
-    std::vector<win32VideoController> rows;
+    std::vector<Win32VideoController> rows;
     if (Error err = wmiQuery(wmi_, ctx,
                              "SELECT Name, AdapterCompatibility, DriverVersion, PNPDeviceID, AdapterRAM, "
                              "CurrentHorizontalResolution, CurrentVerticalResolution, CurrentRefreshRate "
@@ -158,7 +158,7 @@ Error WindowsGPUCollector::Collect(const Context& ctx, Report& report) {
     const auto vram = displayAdaptersVRAM(registry_);
 
     List<GPUInfo> gpus;
-    for (const win32VideoController& row : rows) {
+    for (const Win32VideoController& row : rows) {
         if (containsFold(row.Name, "remote display") || startsWith(toUpperASCII(row.PNPDeviceID), "SWD\\")) continue;
         gpus.push_back(adapterFrom(row, vram));
     }

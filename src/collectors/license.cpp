@@ -10,13 +10,13 @@ namespace qv {
 
 namespace {
 
-struct softwareLicensingProduct {
+struct SoftwareLicensingProduct {
     Text Name, Description;
     u32 LicenseStatus = 0;
     Text PartialProductKey, ProductKeyChannel, LicenseFamily;
 };
-constexpr auto wmiFields(softwareLicensingProduct*) {
-    using T = softwareLicensingProduct;
+constexpr auto wmiFields(SoftwareLicensingProduct*) {
+    using T = SoftwareLicensingProduct;
     return std::tuple{wmiField("Name", &T::Name), wmiField("Description", &T::Description),
                       wmiField("LicenseStatus", &T::LicenseStatus),
                       wmiField("PartialProductKey", &T::PartialProductKey),
@@ -24,11 +24,11 @@ constexpr auto wmiFields(softwareLicensingProduct*) {
                       wmiField("LicenseFamily", &T::LicenseFamily)};
 }
 
-struct softwareLicensingService {
+struct SoftwareLicensingService {
     Text OA3xOriginalProductKey, OA3xOriginalProductKeyDescription;
 };
-constexpr auto wmiFields(softwareLicensingService*) {
-    using T = softwareLicensingService;
+constexpr auto wmiFields(SoftwareLicensingService*) {
+    using T = SoftwareLicensingService;
     return std::tuple{wmiField("OA3xOriginalProductKey", &T::OA3xOriginalProductKey),
                       wmiField("OA3xOriginalProductKeyDescription", &T::OA3xOriginalProductKeyDescription)};
 }
@@ -40,16 +40,16 @@ constexpr const char* kProductQuery =
 constexpr const char* kServiceQuery =
     "SELECT OA3xOriginalProductKey, OA3xOriginalProductKeyDescription FROM SoftwareLicensingService";
 
-std::pair<const char*, const char*> activation(std::uint32_t status) {
+std::pair<const char*, Level> activation(std::uint32_t status) {
     switch (status) {
-    case 0: return {"não ativado", "no"};
-    case 1: return {"ativado", "ok"};
+    case 0: return {"não ativado", Level::No};
+    case 1: return {"ativado", Level::Ok};
     case 2:
     case 3:
-    case 6: return {"em período de tolerância (ainda não ativado)", "warn"};
-    case 4: return {"não original (aviso do Windows)", "no"};
-    case 5: return {"não ativado (o Windows mostra avisos)", "no"};
-    default: return {"desconhecido", "unknown"};
+    case 6: return {"em período de tolerância (ainda não ativado)", Level::Warn};
+    case 4: return {"não original (aviso do Windows)", Level::No};
+    case 5: return {"não ativado (o Windows mostra avisos)", Level::No};
+    default: return {"desconhecido", Level::Unknown};
     }
 }
 
@@ -107,9 +107,9 @@ Error WindowsLicenseCollector::Collect(const Context& ctx, Report& report) {
     l.Status = "";
     editionAndVersion(registry_, l);
 
-    std::vector<softwareLicensingProduct> products;
+    std::vector<SoftwareLicensingProduct> products;
     Error productErr = wmiQuery(wmi_, ctx, kProductQuery, products);
-    std::vector<softwareLicensingService> service;
+    std::vector<SoftwareLicensingService> service;
     if (!wmiQuery(wmi_, ctx, kServiceQuery, service) && !service.empty())
         l.FirmwareKey = !trimSpace(service[0].OA3xOriginalProductKey).empty();
     for (auto& row : service) std::fill(row.OA3xOriginalProductKey.begin(), row.OA3xOriginalProductKey.end(), '\0');
@@ -118,17 +118,17 @@ Error WindowsLicenseCollector::Collect(const Context& ctx, Report& report) {
 
     if (productErr) {
         l.State = "não identificado";
-        l.Level = "unknown";
+        l.Level = Level::Unknown;
         l.Detail = "falha ao consultar a licença: " + productErr.message();
         return productErr.wrap("SoftwareLicensingProduct: ");
     }
     if (products.empty()) {
         l.State = "não ativado";
-        l.Level = "no";
+        l.Level = Level::No;
         l.Detail = "nenhuma chave de produto instalada";
         return Error();
     }
-    const softwareLicensingProduct* chosen = &products[0];
+    const SoftwareLicensingProduct* chosen = &products[0];
     for (const auto& p : products)
         if (p.LicenseStatus == 1) {
             chosen = &p;

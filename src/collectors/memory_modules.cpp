@@ -7,14 +7,14 @@ namespace qv {
 
 namespace {
 
-struct win32PhysicalMemory {
+struct Win32PhysicalMemory {
     Text BankLabel, DeviceLocator, Manufacturer, PartNumber, SerialNumber;
     u64 Capacity = 0;
     u32 Speed = 0, ConfiguredClockSpeed = 0, ConfiguredVoltage = 0;
     std::uint16_t FormFactor = 0, SMBIOSMemoryType = 0, MemoryType = 0;
 };
-constexpr auto wmiFields(win32PhysicalMemory*) {
-    using T = win32PhysicalMemory;
+constexpr auto wmiFields(Win32PhysicalMemory*) {
+    using T = Win32PhysicalMemory;
     return std::tuple{wmiField("BankLabel", &T::BankLabel), wmiField("DeviceLocator", &T::DeviceLocator),
                       wmiField("Manufacturer", &T::Manufacturer), wmiField("PartNumber", &T::PartNumber),
                       wmiField("SerialNumber", &T::SerialNumber), wmiField("Capacity", &T::Capacity),
@@ -23,12 +23,12 @@ constexpr auto wmiFields(win32PhysicalMemory*) {
                       wmiField("SMBIOSMemoryType", &T::SMBIOSMemoryType), wmiField("MemoryType", &T::MemoryType)};
 }
 
-struct win32PhysicalMemoryArray {
+struct Win32PhysicalMemoryArray {
     std::uint16_t MemoryDevices = 0;
     u32 MaxCapacity = 0, MaxCapacityEx = 0;
 };
-constexpr auto wmiFields(win32PhysicalMemoryArray*) {
-    using T = win32PhysicalMemoryArray;
+constexpr auto wmiFields(Win32PhysicalMemoryArray*) {
+    using T = Win32PhysicalMemoryArray;
     return std::tuple{wmiField("MemoryDevices", &T::MemoryDevices), wmiField("MaxCapacity", &T::MaxCapacity),
                       wmiField("MaxCapacityEx", &T::MaxCapacityEx)};
 }
@@ -50,7 +50,7 @@ std::string memoryTypeName(std::uint32_t code) {
     return kMemoryTypes[code - kFirstMemoryType];
 }
 
-MemoryModule moduleFrom(const win32PhysicalMemory& row) {
+MemoryModule moduleFrom(const Win32PhysicalMemory& row) {
     MemoryModule m;
     m.Slot = cleanWMI(row.DeviceLocator);
     m.Empty = row.Capacity == 0;
@@ -80,7 +80,7 @@ std::string memoryFormFactor(std::uint32_t code) {
 
 Error WindowsMemoryModulesCollector::Collect(const Context& ctx, Report& report) {
     MemoryInfo& mem = report.Memory;
-    std::vector<win32PhysicalMemory> rows;
+    std::vector<Win32PhysicalMemory> rows;
     if (Error err = wmiQuery(wmi_, ctx, "SELECT * FROM Win32_PhysicalMemory", rows)) {
         mem.ModulesStatus = "não disponível: falha ao consultar WMI (" + err.message() + ")";
         return err.wrap("Win32_PhysicalMemory: ");
@@ -93,17 +93,17 @@ Error WindowsMemoryModulesCollector::Collect(const Context& ctx, Report& report)
 
     List<MemoryModule> modules;
     i64 used = 0;
-    for (const win32PhysicalMemory& row : rows) {
+    for (const Win32PhysicalMemory& row : rows) {
         modules.push_back(moduleFrom(row));
         if (!modules.back().Empty) ++used;
     }
 
     // A failed array query leaves the slot count to the modules themselves.
-    std::vector<win32PhysicalMemoryArray> arrays;
+    std::vector<Win32PhysicalMemoryArray> arrays;
     (void)wmiQuery(wmi_, ctx, "SELECT * FROM Win32_PhysicalMemoryArray", arrays);
     i64 slots = 0;
     u64 maxCapacity = 0;
-    for (const win32PhysicalMemoryArray& a : arrays) {
+    for (const Win32PhysicalMemoryArray& a : arrays) {
         slots += a.MemoryDevices;
         maxCapacity += static_cast<u64>(a.MaxCapacityEx != 0 ? a.MaxCapacityEx : a.MaxCapacity) * 1024;
     }

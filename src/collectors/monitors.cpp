@@ -13,14 +13,14 @@ namespace {
 
 using Codes = std::vector<std::int32_t>;
 
-struct wmiMonitorID {
+struct WmiMonitorID {
     Text InstanceName;
     bool Active = false;
     Codes ManufacturerName, ProductCodeID, SerialNumberID, UserFriendlyName;
     std::uint16_t YearOfManufacture = 0;
 };
-constexpr auto wmiFields(wmiMonitorID*) {
-    using T = wmiMonitorID;
+constexpr auto wmiFields(WmiMonitorID*) {
+    using T = WmiMonitorID;
     return std::tuple{wmiField("InstanceName", &T::InstanceName), wmiField("Active", &T::Active),
                       wmiField("ManufacturerName", &T::ManufacturerName),
                       wmiField("ProductCodeID", &T::ProductCodeID), wmiField("SerialNumberID", &T::SerialNumberID),
@@ -28,12 +28,12 @@ constexpr auto wmiFields(wmiMonitorID*) {
                       wmiField("YearOfManufacture", &T::YearOfManufacture)};
 }
 
-struct wmiMonitorConnectionParams {
+struct WmiMonitorConnectionParams {
     Text InstanceName;
     std::uint32_t VideoOutputTechnology = 0;
 };
-constexpr auto wmiFields(wmiMonitorConnectionParams*) {
-    using T = wmiMonitorConnectionParams;
+constexpr auto wmiFields(WmiMonitorConnectionParams*) {
+    using T = WmiMonitorConnectionParams;
     return std::tuple{wmiField("InstanceName", &T::InstanceName),
                       wmiField("VideoOutputTechnology", &T::VideoOutputTechnology)};
 }
@@ -50,7 +50,7 @@ std::string_view deviceOfInstance(std::string_view instance) {
     return instance.substr(0, underscore);
 }
 
-Monitor monitorFrom(const wmiMonitorID& row, RegistrySource& registry) {
+Monitor monitorFrom(const WmiMonitorID& row, RegistrySource& registry) {
     Monitor m;
     if (auto edid = monitorEDID(registry, row.InstanceName)) {
         if (auto parsed = parseEDID(*edid); parsed.ok()) m = std::move(*parsed);
@@ -108,7 +108,7 @@ std::pair<std::string, bool> videoConnection(std::uint32_t code) {
 // cannot be decoded end the collector.
 Error WindowsMonitorsCollector::Collect(const Context& ctx, Report& report) {
     PeripheralsSection& p = report.Peripherals;
-    std::vector<wmiMonitorID> rows;
+    std::vector<WmiMonitorID> rows;
     OptionalQuery q = optionalWmiQuery(wmi_, ctx, kWmiRootWMI, "SELECT * FROM WmiMonitorID", rows);
     if (q.undecodable) return q.undecodable.wrap("WmiMonitorID: ");
     if (q.refused) {
@@ -116,7 +116,7 @@ Error WindowsMonitorsCollector::Collect(const Context& ctx, Report& report) {
         return Error();
     }
 
-    std::vector<wmiMonitorConnectionParams> params;
+    std::vector<WmiMonitorConnectionParams> params;
     q = optionalWmiQuery(wmi_, ctx, kWmiRootWMI,
                          "SELECT InstanceName, VideoOutputTechnology FROM WmiMonitorConnectionParams", params);
     if (q.undecodable) return q.undecodable.wrap("WmiMonitorConnectionParams: ");
@@ -124,7 +124,7 @@ Error WindowsMonitorsCollector::Collect(const Context& ctx, Report& report) {
     for (const auto& c : params) connections[c.InstanceName] = c.VideoOutputTechnology;
 
     List<Monitor> monitors;
-    for (const wmiMonitorID& row : rows) {
+    for (const WmiMonitorID& row : rows) {
         if (!row.Active) continue;
         Monitor m = monitorFrom(row, registry_);
         if (auto it = connections.find(row.InstanceName); it != connections.end())

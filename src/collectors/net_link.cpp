@@ -7,14 +7,14 @@ namespace qv {
 
 namespace {
 
-struct win32NetworkAdapter {
+struct Win32NetworkAdapter {
     Text NetConnectionID, Name;
     std::uint16_t NetConnectionStatus = 0;
     u64 Speed = 0;
     bool PhysicalAdapter = false;
 };
-constexpr auto wmiFields(win32NetworkAdapter*) {
-    using T = win32NetworkAdapter;
+constexpr auto wmiFields(Win32NetworkAdapter*) {
+    using T = Win32NetworkAdapter;
     return std::tuple{wmiField("NetConnectionID", &T::NetConnectionID), wmiField("Name", &T::Name),
                       wmiField("NetConnectionStatus", &T::NetConnectionStatus), wmiField("Speed", &T::Speed),
                       wmiField("PhysicalAdapter", &T::PhysicalAdapter)};
@@ -37,19 +37,19 @@ NetLinkState connectionState(std::uint16_t code) {
 // Adapters are matched by their connection name, the name the interface list
 // carries; interfaces WMI does not know stay as they are.
 Error WindowsNetLinkCollector::Collect(const Context& ctx, Report& report) {
-    std::vector<win32NetworkAdapter> rows;
+    std::vector<Win32NetworkAdapter> rows;
     if (Error err = wmiQuery(wmi_, ctx,
                              "SELECT NetConnectionID, Name, NetConnectionStatus, Speed, PhysicalAdapter FROM "
                              "Win32_NetworkAdapter WHERE NetConnectionID IS NOT NULL",
                              rows))
         return err.wrap("Win32_NetworkAdapter: ");
-    std::map<std::string, const win32NetworkAdapter*> byConnection;
+    std::map<std::string, const Win32NetworkAdapter*> byConnection;
     for (const auto& row : rows) byConnection[toLowerASCII(row.NetConnectionID)] = &row;
 
     for (NetworkInterface& n : report.Network.Interfaces) {
         auto it = byConnection.find(toLowerASCII(n.Name));
         if (it == byConnection.end()) continue;
-        const win32NetworkAdapter& a = *it->second;
+        const Win32NetworkAdapter& a = *it->second;
         applyLink(n, adapterKind(a.Name, a.PhysicalAdapter), connectionState(a.NetConnectionStatus), a.Speed);
         n.Name = a.NetConnectionID;
     }

@@ -95,7 +95,7 @@ std::pair<std::string, std::string> slotType(std::uint8_t code) {
 
 std::vector<SystemSlot> smbiosSlots(const std::vector<std::uint8_t>& tableData) {
     std::vector<SystemSlot> slots;
-    for (const smbiosStructure& s : parseSMBIOS(tableData)) {
+    for (const SMBIOSStructure& s : parseSMBIOS(tableData)) {
         if (s.Type != kTypeSystemSlot || s.Formatted.size() < kSystemSlotMinLength) continue;
         SystemSlot slot;
         slot.Designation = s.string(s.byteAt(4));
@@ -117,7 +117,7 @@ std::vector<SystemSlot> smbiosSlots(const std::vector<std::uint8_t>& tableData) 
 
 std::vector<std::string> smbiosSATAConnectors(const std::vector<std::uint8_t>& tableData) {
     std::vector<std::string> out;
-    for (const smbiosStructure& s : parseSMBIOS(tableData)) {
+    for (const SMBIOSStructure& s : parseSMBIOS(tableData)) {
         if (s.Type != kTypePortConnector || s.Formatted.size() < kPortConnectorMinLength) continue;
         const std::string internal = s.string(s.byteAt(4));
         const std::string external = s.string(s.byteAt(6));

@@ -6,12 +6,12 @@ namespace qv {
 
 namespace {
 
-struct win32Tpm {
+struct Win32Tpm {
     Text ManufacturerIdTxt, ManufacturerVersion, SpecVersion;
     bool IsEnabled_InitialValue = false, IsActivated_InitialValue = false;
 };
-constexpr auto wmiFields(win32Tpm*) {
-    using T = win32Tpm;
+constexpr auto wmiFields(Win32Tpm*) {
+    using T = Win32Tpm;
     return std::tuple{wmiField("ManufacturerIdTxt", &T::ManufacturerIdTxt),
                       wmiField("ManufacturerVersion", &T::ManufacturerVersion),
                       wmiField("SpecVersion", &T::SpecVersion),
@@ -20,7 +20,7 @@ constexpr auto wmiFields(win32Tpm*) {
 }
 
 void addMaker(WmiSource& wmi, const Context& ctx, TPMInfo& tpm) {
-    std::vector<win32Tpm> rows;
+    std::vector<Win32Tpm> rows;
     if (wmiQuery(wmi, ctx,
                  "SELECT ManufacturerIdTxt, ManufacturerVersion, SpecVersion, IsEnabled_InitialValue, "
                  "IsActivated_InitialValue FROM Win32_Tpm",

@@ -8,14 +8,14 @@ namespace qv {
 
 namespace {
 
-struct win32NamedDevice {
+struct Win32NamedDevice {
     Text Name;
 };
-constexpr auto wmiFields(win32NamedDevice*) { return std::tuple{wmiField("Name", &win32NamedDevice::Name)}; }
+constexpr auto wmiFields(Win32NamedDevice*) { return std::tuple{wmiField("Name", &Win32NamedDevice::Name)}; }
 
 // A refused or undecodable answer counts as no devices.
 std::vector<std::string> deviceNames(WmiSource& wmi, const Context& ctx, std::string_view wql) {
-    std::vector<win32NamedDevice> rows;
+    std::vector<Win32NamedDevice> rows;
     if (wmiQuery(wmi, ctx, wql, rows)) return {};
     std::vector<std::string> names;
     for (auto& r : rows) names.push_back(std::move(r.Name));

@@ -87,9 +87,9 @@ std::string joinPath(const std::string& root, std::string_view rel, char sep) {
     return out;
 }
 
-void resolveHints(const std::string& path, const node& root, char sep, std::vector<FolderHint>& out) {
+void resolveHints(const std::string& path, const Node& root, char sep, std::vector<FolderHint>& out) {
     for (const KnownPlace& place : kFolders) {
-        for (const match& m : expand(root, place.rel))
+        for (const Match& m : expand(root, place.rel))
             out.push_back(FolderHint{validUTF8(joinPath(path, m.rel, sep)), place.label, place.advice, m.n->total});
     }
 }
@@ -103,8 +103,8 @@ bool equalFold(std::string_view a, std::string_view b) {
     return i == a.size() && j == b.size();
 }
 
-const node* lookup(const node& n, std::string_view path) {
-    const node* at = &n;
+const Node* lookup(const Node& n, std::string_view path) {
+    const Node* at = &n;
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find_first_of("/\\", start);
@@ -112,8 +112,8 @@ const node* lookup(const node& n, std::string_view path) {
         std::string_view part = path.substr(start, end - start);
         start = end + 1;
         if (part.empty()) continue;
-        const node* found = nullptr;
-        for (const node& c : at->children) {
+        const Node* found = nullptr;
+        for (const Node& c : at->children) {
             if (equalFold(c.name, part)) {
                 found = &c;
                 break;
@@ -125,19 +125,19 @@ const node* lookup(const node& n, std::string_view path) {
     return at;
 }
 
-std::vector<match> expand(const node& n, std::string_view pattern) {
-    std::vector<match> matches{{"", &n}};
+std::vector<Match> expand(const Node& n, std::string_view pattern) {
+    std::vector<Match> matches{{"", &n}};
     std::size_t start = 0;
     while (start <= pattern.size() && !matches.empty()) {
         std::size_t end = pattern.find('/', start);
         if (end == std::string_view::npos) end = pattern.size();
         std::string_view segment = pattern.substr(start, end - start);
         start = end + 1;
-        std::vector<match> next;
-        for (const match& m : matches) {
+        std::vector<Match> next;
+        for (const Match& m : matches) {
             if (segment == "*") {
-                for (const node& c : m.n->children) next.push_back({joinRel(m.rel, c.name), &c});
-            } else if (const node* found = lookup(*m.n, segment)) {
+                for (const Node& c : m.n->children) next.push_back({joinRel(m.rel, c.name), &c});
+            } else if (const Node* found = lookup(*m.n, segment)) {
                 next.push_back({joinRel(m.rel, found->name), found});
             }
         }

@@ -129,7 +129,7 @@ public:
     TreeBuilder(Table& t, std::uint64_t readCount, std::uint64_t records)
         : t_(t), read_(readCount), records_(records), state_(t.recs.size(), Unknown) {}
 
-    Error build(node& root, MftCounts& counts) {
+    Error build(Node& root, MftCounts& counts) {
         if (!isFolderRecord(kMftRootRecord) || kMftRootRecord >= read_) return Error("pasta raiz ausente na MFT");
         state_[kMftRootRecord] = Ok;
         std::vector<std::uint32_t> folders{static_cast<std::uint32_t>(kMftRootRecord)};
@@ -137,7 +137,7 @@ public:
             if (!isFolderRecord(i) || kindOf(i) != EntryKind::Folder) continue;
             if (resolve(static_cast<std::uint32_t>(i)) == Ok) folders.push_back(static_cast<std::uint32_t>(i));
         }
-        std::vector<node*> nodeOf = makeNodes(root, folders);
+        std::vector<Node*> nodeOf = makeNodes(root, folders);
         for (std::uint64_t i = kMftFirstUserRecord; i < read_; ++i) countFile(static_cast<std::uint32_t>(i), nodeOf, counts);
         counts.folders = folders.size();
         for (std::uint64_t i = 0; i < read_; ++i)
@@ -215,7 +215,7 @@ private:
     // The nodes, parents before children, each folder's children sorted by
     // name and placed once, so that no node moves after its address is
     // taken.
-    std::vector<node*> makeNodes(node& root, const std::vector<std::uint32_t>& folders) {
+    std::vector<Node*> makeNodes(Node& root, const std::vector<std::uint32_t>& folders) {
         std::vector<std::uint32_t> denseOf(t_.recs.size(), kNone);
         for (std::size_t d = 0; d < folders.size(); ++d) denseOf[folders[d]] = static_cast<std::uint32_t>(d);
         std::vector<std::uint32_t> start(folders.size() + 1, 0), kids(folders.size());
@@ -223,7 +223,7 @@ private:
         for (std::size_t d = 1; d <= folders.size(); ++d) start[d] += start[d - 1];
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
         for (std::size_t d = 1; d < folders.size(); ++d) kids[fill[denseOf[parentOf(folders[d])]]++] = static_cast<std::uint32_t>(d);
-        std::vector<node*> nodeOf(folders.size(), nullptr);
+        std::vector<Node*> nodeOf(folders.size(), nullptr);
         nodeOf[0] = &root;
         std::vector<std::uint32_t> stack{0};
         while (!stack.empty()) {
@@ -231,7 +231,7 @@ private:
             stack.pop_back();
             auto first = kids.begin() + start[d], last = kids.begin() + start[d + 1];
             std::sort(first, last, [&](std::uint32_t a, std::uint32_t b) { return folderName(folders[a]) < folderName(folders[b]); });
-            node& n = *nodeOf[d];
+            Node& n = *nodeOf[d];
             n.children.reserve(static_cast<std::size_t>(last - first));
             for (auto k = first; k != last; ++k) {
                 n.children.emplace_back(std::string(folderName(folders[*k])));
@@ -247,7 +247,7 @@ private:
     std::string_view folderName(std::uint32_t folder) const { return t_.nameText(t_.recs[folder].firstName); }
 
     // A file counts once under every name the walk would list.
-    void countFile(std::uint32_t i, const std::vector<node*>& nodeOf, MftCounts& counts) {
+    void countFile(std::uint32_t i, const std::vector<Node*>& nodeOf, MftCounts& counts) {
         Rec& r = t_.recs[i];
         if ((r.flags & (kInUse | kExtension | kDirectory | kBad)) != kInUse || kindOf(i) != EntryKind::File) return;
         ScanEntry e;
@@ -260,7 +260,7 @@ private:
             if (l.state == Unknown) l.state = resolve(l.folder);
             if (l.state == Bad) r.flags |= kBad;
             if (l.state != Ok) continue;
-            node* n = nodeOf[denseOf_[l.folder]];
+            Node* n = nodeOf[denseOf_[l.folder]];
             n->own += bytes;
             ++n->files;
             ++counts.files;
@@ -385,7 +385,7 @@ Error locateTable(VolumeBytes& volume, const NtfsLayout& l, TableReader& table, 
 
 }  // namespace
 
-Error readMft(const Context& ctx, VolumeBytes& volume, node& root, Progress& progress, MftCounts& counts) {
+Error readMft(const Context& ctx, VolumeBytes& volume, Node& root, Progress& progress, MftCounts& counts) {
     counts = {};
     auto layout = layoutOf(volume);
     if (!layout.ok()) return layout.error();
@@ -453,7 +453,7 @@ Result<std::uint64_t> readMftBytesOnly(VolumeBytes& volume) {
     return done;
 }
 
-bool readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, node& root, Progress& progress, MftCounts& counts) {
+bool readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, Node& root, Progress& progress, MftCounts& counts) {
     // Only a whole volume has a table of its own: a root inside a volume
     // (a folder mount) is walked.
     if (!raw.unavailable().empty() || !wholeNtfsVolume(r)) return false;
@@ -463,7 +463,7 @@ bool readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, node& root,
     Error e = readMft(ctx, **volume, root, progress, counts);
     progress.FromTable.store(false);
     if (!e) return true;
-    root = node(root.name);
+    root = Node(root.name);
     counts = {};
     return false;
 }

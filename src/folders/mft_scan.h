@@ -23,7 +23,7 @@ struct MftCounts {
 // counts. An error when the volume cannot be read as NTFS; the tree is then
 // left empty and the caller walks instead. When ctx ends first, the tree
 // holds what was read so far.
-Error readMft(const Context& ctx, VolumeBytes& volume, node& root, Progress& progress, MftCounts& counts);
+Error readMft(const Context& ctx, VolumeBytes& volume, Node& root, Progress& progress, MftCounts& counts);
 
 // Only reads the table's bytes, as readMft does, without looking at them:
 // the floor a benchmark compares the reader with. Gives the bytes read.
@@ -31,7 +31,7 @@ Result<std::uint64_t> readMftBytesOnly(VolumeBytes& volume);
 
 // Reads a root through its volume's table where this process can; false
 // (and root left empty) when the root has to be walked instead.
-bool readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, node& root, Progress& progress, MftCounts& counts);
+bool readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, Node& root, Progress& progress, MftCounts& counts);
 
 // Bytes read per block: large enough to stream, small enough that the
 // deadline is seen often.

@@ -35,7 +35,7 @@ namespace {
 
 // A folder handed to another walker: its node, the open folder and its path.
 struct Job {
-    node* n;
+    Node* n;
     std::unique_ptr<ScanFolder> dir;
     std::size_t depth;  // 0 for the root
     std::string path;   // kept only as deep as another root could lie
@@ -155,15 +155,15 @@ private:
 // listing call does not come back by the deadline, Scan leaves the walk
 // behind and reads what was gathered, and the walker that is stuck finds
 // everything it touches still there when it returns, but writes nothing more.
-class scanner : public std::enable_shared_from_this<scanner> {
+class Scanner : public std::enable_shared_from_this<Scanner> {
 public:
-    scanner(const Context& ctx, const std::string& root, std::vector<std::string> skip, int slots, Progress& prog,
+    Scanner(const Context& ctx, const std::string& root, std::vector<std::string> skip, int slots, Progress& prog,
             ScanLister& lister)
         : ctx_(ctx), skip_(std::move(skip)), skipDepth_(depthOfOtherRoots(root, skip_, lister.separator())),
           prog_(prog), sep_(lister.separator()), pool_(slots, [this](Job& job) { walk(std::move(job)); }),
           root_(root) {}
 
-    node& root() { return root_; }
+    Node& root() { return root_; }
 
     // Walks the root on a walker thread and waits for the whole walk, or,
     // when ctx is done and the walk has not ended `grace` later, abandons
@@ -203,7 +203,7 @@ public:
                 stack.pop_back();
                 continue;
             }
-            node& child = f.n->children[f.next++];
+            Node& child = f.n->children[f.next++];
             Job next{&child, f.dir->child(child.name), f.depth + 1, {}};
             if (next.depth <= skipDepth_) next.path = joined(f.path, child.name);
             // Once the last subfolder is open the parent's handle is no longer
@@ -218,7 +218,7 @@ public:
 
 private:
     struct Frame {
-        node* n;
+        Node* n;
         std::unique_ptr<ScanFolder> dir;
         std::size_t depth;
         std::string path;
@@ -235,7 +235,7 @@ private:
     // stack to have them walked.
     void read(Job& job, std::vector<Frame>& stack, std::vector<ScanEntry>& entries) {
         if (ctx_.done()) return;
-        node& n = *job.n;
+        Node& n = *job.n;
         entries.clear();
         Error err = job.dir->list(ctx_, entries);
         std::shared_lock<std::shared_mutex> gate(gate_);
@@ -267,7 +267,7 @@ private:
             if (mayHoldRoots && std::find(skip_.begin(), skip_.end(), joined(job.path, e.name)) != skip_.end()) continue;
             n.children.emplace_back(std::move(e.name));
         }
-        std::sort(n.children.begin(), n.children.end(), [](const node& a, const node& b) { return a.name < b.name; });
+        std::sort(n.children.begin(), n.children.end(), [](const Node& a, const Node& b) { return a.name < b.name; });
         n.own += sum;
         n.files += count;
         files.fetch_add(count, std::memory_order_relaxed);
@@ -298,7 +298,7 @@ private:
     std::shared_mutex gate_;
     bool abandoned_ = false;  // under gate_
     WalkerPool pool_;
-    node root_;
+    Node root_;
 };
 
 // How long after the deadline a root's walk may take to wind down before it
@@ -318,8 +318,8 @@ void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress
     result.Hints = List<FolderHint>::emptyList();
     // A walk left behind by a stuck listing still writes into its scanner, so
     // every scanner is shared with its walkers; a table read ends here.
-    std::vector<std::shared_ptr<scanner>> walks;
-    std::vector<std::unique_ptr<node>> tables;
+    std::vector<std::shared_ptr<Scanner>> walks;
+    std::vector<std::unique_ptr<Node>> tables;
     RootNodes byPath;
     std::vector<std::string> stuck;
     for (const Root& root : roots) {
@@ -329,15 +329,15 @@ void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress
         for (const Root& other : roots)
             if (&other != &root) skip.push_back(other.Path);
         FolderRoot fr;
-        node* n = nullptr;
-        auto table = std::make_unique<node>(root.Path);
+        Node* n = nullptr;
+        auto table = std::make_unique<Node>(root.Path);
         MftCounts counts;
         if (raw && readRootMft(ctx, root, *raw, *table, prog, counts)) {
             n = tables.emplace_back(std::move(table)).get();
             fr.Files = counts.files;
             fr.Dirs = counts.folders;
         } else {
-            auto walk = std::make_shared<scanner>(ctx, root.Path, std::move(skip),
+            auto walk = std::make_shared<Scanner>(ctx, root.Path, std::move(skip),
                                                   walkerSlots(root.Media, logicalProcessors), prog, lister);
             walks.push_back(walk);
             if (walk->run(lister.open(root.Path), root.Path, kWindDown)) stuck.push_back(root.Path);

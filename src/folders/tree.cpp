@@ -7,15 +7,15 @@
 
 namespace qv {
 
-node::~node() {
+Node::~Node() {
     if (children.empty()) return;
     // Each node taken off the list hands its children over before it dies,
     // so no destructor below this one has anything left to free.
-    std::vector<node> pending = std::move(children);
+    std::vector<Node> pending = std::move(children);
     while (!pending.empty()) {
-        node n = std::move(pending.back());
+        Node n = std::move(pending.back());
         pending.pop_back();
-        for (node& c : n.children) pending.push_back(std::move(c));
+        for (Node& c : n.children) pending.push_back(std::move(c));
         n.children.clear();
     }
 }
@@ -40,10 +40,10 @@ std::pair<std::uint64_t, bool> fileSize(const ScanEntry& e) {
     return {e.size, true};
 }
 
-void finish(node& root) {
+void finish(Node& root) {
     // Post-order without recursion: a node is summed once all its children are.
     struct Frame {
-        node* n;
+        Node* n;
         std::size_t next;
     };
     std::vector<Frame> stack{{&root, 0}};
@@ -52,13 +52,13 @@ void finish(node& root) {
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (f.next < f.n->children.size()) {
-            node& c = f.n->children[f.next++];
+            Node& c = f.n->children[f.next++];
             c.total = c.own;
             c.totalFiles = c.files;
             stack.push_back({&c, 0});
             continue;
         }
-        node* done = f.n;
+        Node* done = f.n;
         stack.pop_back();
         if (!stack.empty()) {
             stack.back().n->total += done->total;
@@ -67,7 +67,7 @@ void finish(node& root) {
     }
 }
 
-FolderNode prune(const node& n, std::uint64_t rootTotal, int depth) {
+FolderNode prune(const Node& n, std::uint64_t rootTotal, int depth) {
     FolderNode out;
     // The report is UTF-8; bytes a name cannot show become U+FFFD there.
     out.Name = validUTF8(n.name);
@@ -76,10 +76,10 @@ FolderNode prune(const node& n, std::uint64_t rootTotal, int depth) {
     if (depth >= 8) return out;
     const std::uint64_t threshold =
         std::max<std::uint64_t>(static_cast<std::uint64_t>(static_cast<double>(rootTotal) * 0.003), 64ULL << 20);
-    std::vector<const node*> order;
+    std::vector<const Node*> order;
     order.reserve(n.children.size());
-    for (const node& c : n.children) order.push_back(&c);
-    std::stable_sort(order.begin(), order.end(), [](const node* a, const node* b) { return a->total > b->total; });
+    for (const Node& c : n.children) order.push_back(&c);
+    std::stable_sort(order.begin(), order.end(), [](const Node* a, const Node* b) { return a->total > b->total; });
     std::uint64_t count = 0, bytes = 0, files = 0;
     std::vector<FolderNode> kept;
     for (std::size_t i = 0; i < order.size(); ++i) {

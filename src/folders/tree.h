@@ -19,19 +19,19 @@ namespace qv {
 // fills it, and nobody reads it before every walker has ended, so it needs
 // no lock. Children sit in one array, filled once and never moved, so their
 // addresses stay valid while walkers hold them.
-struct node {
+struct Node {
     std::string name;         // as listed; a root's node carries the root's path
     std::uint64_t own = 0;    // bytes of the counted files directly inside
     std::uint64_t files = 0;  // counted files directly inside
     std::uint64_t total = 0, totalFiles = 0;  // with everything below, set by finish
-    std::vector<node> children;  // ascending byte order of names
+    std::vector<Node> children;  // ascending byte order of names
 
-    node() = default;
-    explicit node(std::string n) : name(std::move(n)) {}
-    node(node&&) noexcept = default;
-    node& operator=(node&&) noexcept = default;
+    Node() = default;
+    explicit Node(std::string n) : name(std::move(n)) {}
+    Node(Node&&) noexcept = default;
+    Node& operator=(Node&&) noexcept = default;
     // Frees deep trees without recursion.
-    ~node();
+    ~Node();
 };
 
 enum class EntryKind { Folder, File, Other };
@@ -45,28 +45,28 @@ EntryKind entryKind(const ScanEntry& e);
 std::pair<std::uint64_t, bool> fileSize(const ScanEntry& e);
 
 // total and totalFiles of every node of the tree, without recursion.
-void finish(node& root);
+void finish(Node& root);
 
 // The tree kept for the report: big folders, eight levels at most, the rest
 // summed into "other" and "files" entries.
-FolderNode prune(const node& n, std::uint64_t rootTotal, int depth);
+FolderNode prune(const Node& n, std::uint64_t rootTotal, int depth);
 
 // Used space of each device that its roots' scanned bytes do not reach.
 void unscanned(List<FolderRoot>& roots);
 
 // A node's child by a relative path ("\\" or "/" separated), names compared
 // ignoring case.
-const node* lookup(const node& n, std::string_view path);
-struct match {
+const Node* lookup(const Node& n, std::string_view path);
+struct Match {
     std::string rel;  // names as the tree has them, joined with "/"
-    const node* n = nullptr;
+    const Node* n = nullptr;
 };
 // Every node a pattern of folder names reaches; a segment "*" stands for
 // every subfolder.
-std::vector<match> expand(const node& n, std::string_view pattern);
+std::vector<Match> expand(const Node& n, std::string_view pattern);
 
 // The roots' nodes by root path, in scan order.
-using RootNodes = std::vector<std::pair<std::string, const node*>>;
+using RootNodes = std::vector<std::pair<std::string, const Node*>>;
 std::vector<FolderHint> knownHints(const RootNodes& nodes, ScanLister& lister);
 // Known hints of at least 100 MiB, largest first.
 std::vector<FolderHint> findHints(const RootNodes& nodes, ScanLister& lister);

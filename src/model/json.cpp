@@ -44,6 +44,8 @@ public:
     void value(const T& v) {
         if constexpr (std::is_same_v<T, std::string>) {
             string(v);
+        } else if constexpr (std::is_same_v<T, Level>) {
+            string(levelWord(v));
         } else if constexpr (std::is_same_v<T, bool>) {
             out_ += v ? "true" : "false";
         } else if constexpr (std::is_integral_v<T>) {
@@ -244,6 +246,12 @@ public:
         if constexpr (std::is_same_v<T, std::string>) {
             if (c != '"') return mismatch(name, "texto");
             return string(v);
+        } else if constexpr (std::is_same_v<T, Level>) {
+            if (c != '"') return mismatch(name, "texto");
+            std::string word;
+            if (!string(word)) return false;
+            v = levelOfWord(word);
+            return true;
         } else if constexpr (std::is_same_v<T, bool>) {
             if (c == 't') { if (!literal("true")) return false; v = true; return true; }
             if (c == 'f') { if (!literal("false")) return false; v = false; return true; }

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "model/fields.h"
+#include "model/level.h"
 #include "model/list.h"
 
 namespace qv {
@@ -31,8 +32,9 @@ struct Summary {
     Text Hostname, User, OS, CPU, CPUDetail;
     u64 MemoryTotalBytes = 0;
     Text MemoryDetail, Storage, StorageDetail, GPU, GPUDetail, Board, BoardDetail, Battery, BatteryDetail,
-        Upgrades, UpgradesDetail, Programs, ProgramsDetail, Win11, Win11Detail, Win11Level, License,
-        LicenseDetail, Stress, StressDetail;
+        Upgrades, UpgradesDetail, Programs, ProgramsDetail, Win11, Win11Detail;
+    Level Win11Level = Level::None;
+    Text License, LicenseDetail, Stress, StressDetail;
 };
 constexpr auto describe(Summary*) {
     using T = Summary;
@@ -364,7 +366,9 @@ constexpr auto describe(SoftwareSection*) {
 }
 
 struct LicenseInfo {
-    Text Status, Edition, Version, State, Level, Channel, PartialKey;
+    Text Status, Edition, Version, State;
+    qv::Level Level = qv::Level::None;
+    Text Channel, PartialKey;
     bool FirmwareKey = false;
     Text Detail, Source;
 };
@@ -432,7 +436,9 @@ constexpr auto describe(UpgradeLink*) {
 }
 
 struct UpgradeItem {
-    Text Area, Verdict, Level, Summary;
+    Text Area, Verdict;
+    qv::Level Level = qv::Level::None;
+    Text Summary;
     List<UpgradeFact> Facts;
     List<Text> Advice;
     List<UpgradeLink> Links;
@@ -490,7 +496,9 @@ constexpr auto describe(UpgradesSection*) {
 }
 
 struct Check {
-    Text Item, Need, Found, Level, Advice;
+    Text Item, Need, Found;
+    qv::Level Level = qv::Level::None;
+    Text Advice;
 };
 constexpr auto describe(Check*) {
     using T = Check;
@@ -499,7 +507,8 @@ constexpr auto describe(Check*) {
 }
 
 struct Win11Section {
-    Text Level, Verdict, Summary, Current;
+    qv::Level Level = qv::Level::None;
+    Text Verdict, Summary, Current;
     List<Check> Checks;
     List<Text> Notes;
 };
@@ -524,7 +533,8 @@ struct StressTest {
     List<StressSample> Samples;
     Text TempSource, TempStatus, FreqSource;
     f64 IdleTempC = 0, MaxTempC = 0, EndTempC = 0, IdleMHz = 0, PeakMHz = 0, EndMHz = 0;
-    Text Level, Verdict;
+    qv::Level Level = qv::Level::None;
+    Text Verdict;
     List<Text> Findings;
 };
 constexpr auto describe(StressTest*) {
@@ -539,7 +549,8 @@ constexpr auto describe(StressTest*) {
 }
 
 struct PurchaseSection {
-    Text Level, Verdict;
+    qv::Level Level = qv::Level::None;
+    Text Verdict;
     List<Check> Checks;
 };
 constexpr auto describe(PurchaseSection*) {

@@ -5,7 +5,7 @@
 
 namespace qv {
 
-std::string smbiosStructure::string(unsigned ref) const {
+std::string SMBIOSStructure::string(unsigned ref) const {
     if (ref == 0 || ref > Strings.size()) return "";
     return trimSpace(Strings[ref - 1]);
 }
@@ -19,8 +19,8 @@ std::vector<std::uint8_t> smbiosTableData(const std::vector<std::uint8_t>& raw) 
     return std::vector<std::uint8_t>(raw.begin() + 8, raw.begin() + 8 + static_cast<std::ptrdiff_t>(take));
 }
 
-std::vector<smbiosStructure> parseSMBIOS(const std::vector<std::uint8_t>& data) {
-    std::vector<smbiosStructure> out;
+std::vector<SMBIOSStructure> parseSMBIOS(const std::vector<std::uint8_t>& data) {
+    std::vector<SMBIOSStructure> out;
     const size_t n = data.size();
     size_t pos = 0;
     while (n - pos >= 4) {
@@ -28,7 +28,7 @@ std::vector<smbiosStructure> parseSMBIOS(const std::vector<std::uint8_t>& data) 
         std::uint8_t length = data[pos + 1];
         if (length < 4 || pos + length > n) break;
 
-        smbiosStructure st;
+        SMBIOSStructure st;
         st.Type = type;
         st.Formatted.assign(data.begin() + static_cast<std::ptrdiff_t>(pos),
                             data.begin() + static_cast<std::ptrdiff_t>(pos + length));

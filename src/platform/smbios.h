@@ -6,7 +6,7 @@
 
 namespace qv {
 
-struct smbiosStructure {
+struct SMBIOSStructure {
     std::uint8_t Type = 0;
     // The formatted area from the type byte on, as long as its length byte
     // says (so it holds the 4-byte header). Check its size before reading a
@@ -23,6 +23,6 @@ struct smbiosStructure {
 };
 
 // Never fails: damaged data only shortens the list.
-std::vector<smbiosStructure> parseSMBIOS(const std::vector<std::uint8_t>& data);
+std::vector<SMBIOSStructure> parseSMBIOS(const std::vector<std::uint8_t>& data);
 
 }  // namespace qv

@@ -13,29 +13,29 @@ namespace qv {
 
 namespace {
 
-struct perfThermalZone {
+struct PerfThermalZone {
     std::string Name;
     std::uint32_t HighPrecisionTemperature = 0;  // tenths of a kelvin
     std::uint32_t Temperature = 0;               // kelvin
 };
-constexpr auto wmiFields(perfThermalZone*) {
-    using T = perfThermalZone;
+constexpr auto wmiFields(PerfThermalZone*) {
+    using T = PerfThermalZone;
     return std::tuple{wmiField("Name", &T::Name), wmiField("HighPrecisionTemperature", &T::HighPrecisionTemperature),
                       wmiField("Temperature", &T::Temperature)};
 }
 
-struct perfProcessorInfo {
+struct PerfProcessorInfo {
     std::string Name;
     std::uint32_t ProcessorFrequency = 0;  // nominal MHz
     std::uint32_t PercentProcessorPerformance = 0;
 };
-constexpr auto wmiFields(perfProcessorInfo*) {
-    using T = perfProcessorInfo;
+constexpr auto wmiFields(PerfProcessorInfo*) {
+    using T = PerfProcessorInfo;
     return std::tuple{wmiField("Name", &T::Name), wmiField("ProcessorFrequency", &T::ProcessorFrequency),
                       wmiField("PercentProcessorPerformance", &T::PercentProcessorPerformance)};
 }
 
-double zoneCelsius(const perfThermalZone& z) {
+double zoneCelsius(const PerfThermalZone& z) {
     if (z.HighPrecisionTemperature > 0) return z.HighPrecisionTemperature / 10.0 - 273.15;
     if (z.Temperature > 0) return z.Temperature - 273.15;
     return 0;
@@ -88,18 +88,18 @@ Context readingDeadline() { return Context::withTimeout(std::chrono::seconds(2))
 
 TempReading WmiStressSensor::tempC() {
     const Context ctx = readingDeadline();
-    std::vector<perfThermalZone> zones;
+    std::vector<PerfThermalZone> zones;
     if (wmiQuery(wmi_, ctx, "SELECT Name, HighPrecisionTemperature, Temperature FROM "
                        "Win32_PerfFormattedData_Counters_ThermalZoneInformation", zones))
         return {};
     double hottest = 0;
-    for (const perfThermalZone& z : zones) keepHottest(hottest, zoneCelsius(z));
+    for (const PerfThermalZone& z : zones) keepHottest(hottest, zoneCelsius(z));
     return {hottest, hottest > 0};
 }
 
 double WmiStressSensor::mhz() {
     const Context ctx = readingDeadline();
-    std::vector<perfProcessorInfo> rows;
+    std::vector<PerfProcessorInfo> rows;
     if (wmiQuery(wmi_, ctx, "SELECT Name, ProcessorFrequency, PercentProcessorPerformance FROM "
                        "Win32_PerfFormattedData_Counters_ProcessorInformation WHERE Name = '_Total'", rows) ||
         rows.empty())

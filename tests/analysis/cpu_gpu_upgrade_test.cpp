@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/rules.h"
+#include "support/level_print.h"
 
 namespace qv {
 namespace {
@@ -30,40 +31,40 @@ TEST(CPUUpgrade, VerdictsTable) {
         const char* chipset;
         const char* platform;
         const char* verdict;
-        const char* level;
+        Level level;
         const char* summary;
         size_t advice, links;
     };
     const Case cases[] = {
-        {"Intel(R) Core(TM) i5-10400 CPU @ 2.90GHz", "B460", "desktop", "dá para trocar", "ok",
+        {"Intel(R) Core(TM) i5-10400 CPU @ 2.90GHz", "B460", "desktop", "dá para trocar", Level::Ok,
          "Soquete LGA1200: aceita Intel Core 10ª geração (não aceita a 11ª).", 3, 1},
-        {"Intel(R) Core(TM) i9-10900 CPU @ 2.80GHz", "B460", "desktop", "já no topo", "ok",
+        {"Intel(R) Core(TM) i9-10900 CPU @ 2.80GHz", "B460", "desktop", "já no topo", Level::Ok,
          "O processador atual já está entre os melhores desta plataforma.", 3, 1},
-        {"AMD Ryzen 5 5600X 6-Core Processor", "", "desktop", "dá para trocar", "limited",
+        {"AMD Ryzen 5 5600X 6-Core Processor", "", "desktop", "dá para trocar", Level::Limited,
          "Soquete AM4: aceita AMD Ryzen 1000 a 5000 (depende do chipset e da BIOS).", 4, 1},
         // The chipset wins over the socket the processor name suggests.
-        {"AMD Ryzen 5 5600X 6-Core Processor", "B650", "desktop", "dá para trocar", "ok",
+        {"AMD Ryzen 5 5600X 6-Core Processor", "B650", "desktop", "dá para trocar", Level::Ok,
          "Soquete AM5: aceita AMD Ryzen 7000, 8000G e 9000 (a série 9000 exige BIOS atualizada).", 3, 1},
-        {"Intel(R) Core(TM) i7-7820X CPU @ 3.60GHz", "", "desktop", "verificar", "unknown",
+        {"Intel(R) Core(TM) i7-7820X CPU @ 3.60GHz", "", "desktop", "verificar", Level::Unknown,
          "Processador de servidor/estação de trabalho: a compatibilidade depende muito da placa; consulte a lista do "
          "fabricante.",
          0, 1},
-        {"Intel(R) Core(TM) i5-3470 CPU @ 3.20GHz", "H61", "desktop", "plataforma antiga", "no",
+        {"Intel(R) Core(TM) i5-3470 CPU @ 3.20GHz", "H61", "desktop", "plataforma antiga", Level::No,
          "Plataforma antiga: trocar só o processador não compensa. O upgrade indicado é placa-mãe, processador e "
          "memória novos.",
          0, 0},
-        {"Intel(R) Core(TM) i5-8400", "", "notebook", "soldado", "no",
+        {"Intel(R) Core(TM) i5-8400", "", "notebook", "soldado", Level::No,
          "Processador de notebook, soldado na placa (BGA): não é possível trocar.", 0, 0},
-        {"Intel(R) Core(TM) i5-8250U CPU", "", "desktop", "soldado", "no",
+        {"Intel(R) Core(TM) i5-8250U CPU", "", "desktop", "soldado", Level::No,
          "Processador de notebook, soldado na placa (BGA): não é possível trocar.", 0, 0},
-        {"Intel(R) Core(TM) i5-8400", "", "mini PC", "geralmente soldado", "no",
+        {"Intel(R) Core(TM) i5-8400", "", "mini PC", "geralmente soldado", Level::No,
          "Em mini PC o processador quase sempre é soldado ou o projeto não permite troca.", 0, 0},
-        {"Intel(R) Core(TM) i5-8400", "", "all-in-one", "geralmente soldado", "no",
+        {"Intel(R) Core(TM) i5-8400", "", "all-in-one", "geralmente soldado", Level::No,
          "Em all-in-one o processador quase sempre é soldado ou o projeto não permite troca.", 0, 0},
-        {"Some Unknown CPU", "", "desktop", "verificar", "unknown",
+        {"Some Unknown CPU", "", "desktop", "verificar", Level::Unknown,
          "Não foi possível identificar o soquete com segurança.", 0, 1},
-        {"", "b460", "desktop", "verificar", "unknown", "Não foi possível identificar o soquete com segurança.", 0, 1},
-        {"Intel(R) Core(TM) i7-14700K", "Z790", "desktop", "já no topo", "ok",
+        {"", "b460", "desktop", "verificar", Level::Unknown, "Não foi possível identificar o soquete com segurança.", 0, 1},
+        {"Intel(R) Core(TM) i7-14700K", "Z790", "desktop", "já no topo", Level::Ok,
          "O processador atual já está entre os melhores desta plataforma.", 3, 1},
     };
     for (const Case& c : cases) {
@@ -169,7 +170,7 @@ TEST(GPUUpgrade, VerdictsTable) {
         std::vector<GPUInfo> gpus;
         std::vector<SystemSlot> slots;
         const char* verdict;
-        const char* level;
+        Level level;
         const char* summary;
     };
     const SystemSlot freeX16{"PCIEX16_1", "PCIe x16", "", "", "", true};
@@ -177,21 +178,21 @@ TEST(GPUUpgrade, VerdictsTable) {
     const GPUInfo uhd = gpu("Intel(R) UHD Graphics 630", "Intel", 0);
     const Case cases[] = {
         {"dedicated card", "desktop", {uhd, gpu("NVIDIA GeForce GTX 1650", "NVIDIA", 4 * GiB)}, {}, "dá para trocar",
-         "ok", "Já existe placa de vídeo dedicada (NVIDIA GeForce GTX 1650): dá para trocar por uma mais forte."},
+         Level::Ok, "Já existe placa de vídeo dedicada (NVIDIA GeForce GTX 1650): dá para trocar por uma mais forte."},
         {"later adapter wins a tie", "desktop", {gpu("Card A", "", 0), gpu("Card B", "", 0)}, {}, "dá para trocar",
-         "ok", "Já existe placa de vídeo dedicada (Card B): dá para trocar por uma mais forte."},
-        {"notebook", "notebook", {uhd}, {freeX16}, "sem upgrade", "no",
+         Level::Ok, "Já existe placa de vídeo dedicada (Card B): dá para trocar por uma mais forte."},
+        {"notebook", "notebook", {uhd}, {freeX16}, "sem upgrade", Level::No,
          "Em notebooks o vídeo é soldado na placa. A única alternativa é uma placa externa (eGPU) via "
          "Thunderbolt/USB4, quando o notebook tem essa porta."},
-        {"all-in-one", "all-in-one", {uhd}, {}, "geralmente não", "no",
+        {"all-in-one", "all-in-one", {uhd}, {}, "geralmente não", Level::No,
          "Em all-in-one normalmente não há espaço nem slot para placa de vídeo."},
-        {"slot taken", "desktop", {uhd}, {usedX16}, "slot ocupado", "limited",
+        {"slot taken", "desktop", {uhd}, {usedX16}, "slot ocupado", Level::Limited,
          "O slot PCIe x16 está ocupado por outra placa."},
-        {"no slot listed", "desktop", {uhd}, {}, "provável", "limited",
+        {"no slot listed", "desktop", {uhd}, {}, "provável", Level::Limited,
          "Só há vídeo integrado. Desktops quase sempre têm slot PCIe x16; confirme no manual ou abrindo o gabinete."},
-        {"free slot", "servidor", {uhd}, {usedX16, freeX16}, "dá para adicionar", "ok",
+        {"free slot", "servidor", {uhd}, {usedX16, freeX16}, "dá para adicionar", Level::Ok,
          "Só há vídeo integrado: dá para instalar uma placa de vídeo dedicada no slot PCIe x16."},
-        {"no adapter at all", "desktop", {}, {}, "provável", "limited",
+        {"no adapter at all", "desktop", {}, {}, "provável", Level::Limited,
          "Só há vídeo integrado. Desktops quase sempre têm slot PCIe x16; confirme no manual ou abrindo o gabinete."},
     };
     for (const Case& c : cases) {
@@ -204,7 +205,7 @@ TEST(GPUUpgrade, VerdictsTable) {
         EXPECT_EQ(item.Verdict, c.verdict) << c.name;
         EXPECT_EQ(item.Level, c.level) << c.name;
         EXPECT_EQ(item.Summary, c.summary) << c.name;
-        const bool noAdvice = std::string(c.level) == "no";
+        const bool noAdvice = c.level == Level::No;
         EXPECT_EQ(item.Advice.size(), noAdvice ? 0u : 2u) << c.name;
         EXPECT_TRUE(item.Links.empty()) << c.name;
     }

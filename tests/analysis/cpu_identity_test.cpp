@@ -62,7 +62,7 @@ TEST(IdentifyCPU, NamesTable) {
         {"QEMU Virtual CPU version 2.5+", "", false, false, false, ""},
     };
     for (const Case& c : cases) {
-        cpuIdentity id = identifyCPU(c.model);
+        CPUIdentity id = identifyCPU(c.model);
         EXPECT_EQ(id.Socket, c.socket) << c.model;
         EXPECT_EQ(id.Mobile, c.mobile) << c.model;
         EXPECT_EQ(id.Legacy, c.legacy) << c.model;

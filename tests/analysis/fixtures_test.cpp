@@ -7,6 +7,7 @@
 #include "collect/collector.h"
 #include "collect/summary.h"
 #include "model/json.h"
+#include "support/level_print.h"
 
 namespace qv {
 namespace {
@@ -45,27 +46,27 @@ TEST(AnalysisFixtures, KeyVerdicts) {
         const char* file;
         const char* platform;
         const char* items;
-        const char* win11Level;
+        Level win11Level;
         const char* win11Verdict;
-        const char* stressLevel;
+        Level stressLevel;
         const char* stressVerdict;
-        const char* purchaseLevel;
+        Level purchaseLevel;
         const char* purchaseVerdict;
     };
     const Case cases[] = {
-        {"desktop.json", "desktop", "dá para adicionar | porta SATA livre | dá para trocar | dá para trocar", "ok",
-         "Sim", "", "", "warn", "Sem problemas graves, com pontos de atenção"},
-        {"notebook.json", "notebook", "sem upgrade | verificar | soldado | sem upgrade", "ok", "Sim", "", "",
-         "unknown", "Sem problemas nas verificações feitas; faltou conferir alguns itens"},
-        {"virtual_machine.json", "máquina virtual", "configurável no hypervisor", "unknown", "Não deu para confirmar",
-         "unknown", "Velocidade estável; temperatura indisponível", "unknown",
+        {"desktop.json", "desktop", "dá para adicionar | porta SATA livre | dá para trocar | dá para trocar", Level::Ok,
+         "Sim", Level::None, "", Level::Warn, "Sem problemas graves, com pontos de atenção"},
+        {"notebook.json", "notebook", "sem upgrade | verificar | soldado | sem upgrade", Level::Ok, "Sim", Level::None, "",
+         Level::Unknown, "Sem problemas nas verificações feitas; faltou conferir alguns itens"},
+        {"virtual_machine.json", "máquina virtual", "configurável no hypervisor", Level::Unknown, "Não deu para confirmar",
+         Level::Unknown, "Velocidade estável; temperatura indisponível", Level::Unknown,
          "Sem problemas nas verificações feitas; faltou conferir alguns itens"},
-        {"old_pc.json", "desktop", "trocar pentes | porta SATA livre | plataforma antiga | provável", "no",
-         "Não, sem trocar peças", "", "", "no", "1 problema(s) encontrado(s)"},
-        {"new_pc.json", "desktop", "dá para adicionar | slot M.2 livre | dá para trocar | dá para trocar", "ok", "Sim",
-         "ok", "Passou: temperatura e velocidade estáveis", "ok", "Nada de errado nas verificações automáticas"},
-        {"used_notebook.json", "notebook", "dá para adicionar | trocar por maior | soldado | sem upgrade", "ok", "Sim",
-         "no", "Problema: perde velocidade por calor", "no", "2 problema(s) encontrado(s)"},
+        {"old_pc.json", "desktop", "trocar pentes | porta SATA livre | plataforma antiga | provável", Level::No,
+         "Não, sem trocar peças", Level::None, "", Level::No, "1 problema(s) encontrado(s)"},
+        {"new_pc.json", "desktop", "dá para adicionar | slot M.2 livre | dá para trocar | dá para trocar", Level::Ok, "Sim",
+         Level::Ok, "Passou: temperatura e velocidade estáveis", Level::Ok, "Nada de errado nas verificações automáticas"},
+        {"used_notebook.json", "notebook", "dá para adicionar | trocar por maior | soldado | sem upgrade", Level::Ok, "Sim",
+         Level::No, "Problema: perde velocidade por calor", Level::No, "2 problema(s) encontrado(s)"},
     };
     for (const Case& c : cases) {
         Report r = analyzed(c.file);
@@ -102,7 +103,7 @@ TEST(AnalysisFixtures, Desktop) {
               "2025. A atualização para o Windows 11 é gratuita: Configurações > Windows Update.");
     const Check* hdd = check(r.Purchase.Checks, "Disco ST1000DM010-2EP102");
     ASSERT_NE(hdd, nullptr);
-    EXPECT_EQ(hdd->Level, "warn");
+    EXPECT_EQ(hdd->Level, Level::Warn);
     EXPECT_EQ(hdd->Advice,
               "HD mecânico: funciona, mas é lento. Um SSD deixa o computador bem mais rápido e custa pouco.");
     EXPECT_EQ(check(r.Purchase.Checks, "Bateria"), nullptr);
@@ -127,7 +128,7 @@ TEST(AnalysisFixtures, VirtualMachine) {
               (std::vector<std::string>{
                   "Velocidade estável: 3,19 GHz no fim do teste (pico de 3,19 GHz).",
                   "Máquina virtual: o teste mede o processador virtual, não a refrigeração do computador."}));
-    EXPECT_EQ(check(r.Purchase.Checks, "Disco VBOX HARDDISK")->Level, "unknown");
+    EXPECT_EQ(check(r.Purchase.Checks, "Disco VBOX HARDDISK")->Level, Level::Unknown);
     EXPECT_EQ(r.Summary.Upgrades, "Máquina virtual: configurável no hypervisor");
 }
 
@@ -173,11 +174,11 @@ TEST(AnalysisFixtures, UsedNotebookWithWornBatteryAndHotProcessor) {
     Report r = analyzed("used_notebook.json");
     const Check* battery = check(r.Purchase.Checks, "Bateria");
     ASSERT_NE(battery, nullptr);
-    EXPECT_EQ(battery->Level, "no");
+    EXPECT_EQ(battery->Level, Level::No);
     EXPECT_EQ(battery->Found, "55% da capacidade original · 640 ciclos");
     const Check* disk = check(r.Purchase.Checks, "Disco SanDisk SD8SN8U256G1002");
     ASSERT_NE(disk, nullptr);
-    EXPECT_EQ(disk->Level, "warn");
+    EXPECT_EQ(disk->Level, Level::Warn);
     EXPECT_EQ(disk->Found, "saúde OK (saudável) · 45% da vida útil usada · 9.000 h ligado");
     const Check* temp = check(r.Purchase.Checks, "Temperatura em carga");
     EXPECT_EQ(temp->Found, "Problema: perde velocidade por calor (máx. 97 °C)");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/rules.h"
+#include "support/level_print.h"
 
 namespace qv {
 namespace {
@@ -45,7 +46,7 @@ TEST(MemoryUpgrade, UnreadableModules) {
     UpgradeItem item = memoryUpgrade(r);
     EXPECT_EQ(item.Area, "Memória RAM");
     EXPECT_EQ(item.Verdict, "verificar");
-    EXPECT_EQ(item.Level, "unknown");
+    EXPECT_EQ(item.Level, Level::Unknown);
     EXPECT_EQ(item.Summary,
               "Não foi possível ler os pentes de memória: nenhum módulo informado pelo firmware (comum em máquinas "
               "virtuais)");
@@ -73,7 +74,7 @@ TEST(MemoryUpgrade, OneModuleWithAFreeSlot) {
         EXPECT_EQ(item.Facts[i].Value, want[i].Value);
     }
     EXPECT_EQ(item.Verdict, "dá para adicionar");
-    EXPECT_EQ(item.Level, "ok");
+    EXPECT_EQ(item.Level, Level::Ok);
     EXPECT_EQ(item.Summary, "1 slot(s) livre(s): dá para adicionar pentes sem tirar os atuais, até 32 GiB no total.");
     ASSERT_EQ(item.Advice.size(), 1u);
     EXPECT_EQ(item.Advice[0],
@@ -86,7 +87,7 @@ TEST(MemoryUpgrade, VerdictsTable) {
         const char* name;
         Report report;
         const char* verdict;
-        const char* level;
+        Level level;
         std::vector<std::string> advice;
     };
     MemoryModule soldered8 = module(8, "LPDDR5", "Row of chips", 6400);
@@ -94,36 +95,36 @@ TEST(MemoryUpgrade, VerdictsTable) {
     onboard8.Slot = "ChannelA-DIMM0";
     onboard8.Bank = "BANK 0 Onboard";
     const Case cases[] = {
-        {"two modules fill both slots", withModules({module(8), module(8)}, 2, 32), "trocar pentes", "limited",
+        {"two modules fill both slots", withModules({module(8), module(8)}, 2, 32), "trocar pentes", Level::Limited,
          {"Opção: 2 × 16 GiB = 32 GiB DDR4 SODIMM de 3200 MT/s ou mais."}},
         {"no firmware maximum gives two options", withModules({module(8), module(8)}, 2, 0), "trocar pentes",
-         "limited",
+         Level::Limited,
          {"Opção: 2 × 16 GiB = 32 GiB DDR4 SODIMM de 3200 MT/s ou mais.",
           "Opção: 2 × 32 GiB = 64 GiB DDR4 SODIMM de 3200 MT/s ou mais."}},
-        {"soldered LPDDR fills the only slot", withModules({soldered8}, 1, 0), "sem upgrade", "no", {}},
-        {"soldered plus a full slot", withModules({onboard8, module(8)}, 2, 0), "trocar pentes", "limited",
+        {"soldered LPDDR fills the only slot", withModules({soldered8}, 1, 0), "sem upgrade", Level::No, {}},
+        {"soldered plus a full slot", withModules({onboard8, module(8)}, 2, 0), "trocar pentes", Level::Limited,
          {"Opção: 1 × 16 GiB = 24 GiB (somando a memória soldada) DDR4 SODIMM de 3200 MT/s ou mais.",
           "Opção: 1 × 32 GiB = 40 GiB (somando a memória soldada) DDR4 SODIMM de 3200 MT/s ou mais."}},
         {"at the firmware maximum even with free slots", withModules({module(16), module(16)}, 4, 32),
-         "já no máximo", "no",
+         "já no máximo", Level::No,
          {"Algumas placas aceitam mais do que o firmware informa; confira o manual se precisar ir além."}},
         {"mixed sizes with free slots", withModules({module(8, "DDR4", "DIMM"), module(4, "DDR4", "DIMM"), emptySlot()}, 3, 0),
-         "dá para adicionar", "ok",
+         "dá para adicionar", Level::Ok,
          {"Use pentes DDR4 DIMM de 3200 MT/s ou mais, de preferência do mesmo tamanho e em pares.",
           "Os pentes atuais têm tamanhos diferentes; trocar por um par igual também melhora o desempenho (dual "
           "channel completo)."}},
         {"notebook with four slots listed", withModules({module(8), module(8)}, 4, 0, "notebook"),
-         "dá para adicionar", "ok",
+         "dá para adicionar", Level::Ok,
          {"Use pentes DDR4 SODIMM de 3200 MT/s ou mais, de preferência do mesmo tamanho e em pares.",
           "Notebooks às vezes informam mais slots do que realmente têm; confirme no manual."}},
         {"notebook with two slots gets no slot warning", withModules({module(8), module(16)}, 2, 0, "notebook"),
-         "trocar pentes", "limited",
+         "trocar pentes", Level::Limited,
          {"Opção: 2 × 16 GiB = 32 GiB DDR4 SODIMM de 3200 MT/s ou mais.",
           "Opção: 2 × 32 GiB = 64 GiB DDR4 SODIMM de 3200 MT/s ou mais.",
           "Os pentes atuais têm tamanhos diferentes; trocar por um par igual também melhora o desempenho (dual "
           "channel completo)."}},
         {"full slots and no bigger option under the maximum", withModules({module(32), module(32)}, 2, 96),
-         "trocar pentes", "limited", {"Opção: 2 × 48 GiB = 96 GiB DDR4 SODIMM de 3200 MT/s ou mais."}},
+         "trocar pentes", Level::Limited, {"Opção: 2 × 48 GiB = 96 GiB DDR4 SODIMM de 3200 MT/s ou mais."}},
     };
     for (const Case& c : cases) {
         UpgradeItem item = memoryUpgrade(c.report);
@@ -194,7 +195,7 @@ TEST(MemoryUpgrade, AbsurdCountsDoNotFault) {
     EXPECT_EQ(fact(item, "Slots"), "1 em uso de 2 (1 livre)");
     EXPECT_EQ(fact(item, "Tipo para comprar"), "<none>");
     r = withModules({module(8)}, i64{1} << 60, 0);
-    EXPECT_EQ(memoryUpgrade(r).Level, "ok");
+    EXPECT_EQ(memoryUpgrade(r).Level, Level::Ok);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "analysis/analysis.h"
 #include "analysis/report_json.h"
 #include "analysis/rules.h"
+#include "support/level_print.h"
 
 namespace qv {
 namespace {
@@ -62,7 +63,7 @@ TEST(Purchase, Configuration) {
     const Check& c = r.Purchase.Checks[0];
     EXPECT_EQ(c.Item, "Configuração");
     EXPECT_EQ(c.Need, "igual ao anúncio");
-    EXPECT_EQ(c.Level, "ok");
+    EXPECT_EQ(c.Level, Level::Ok);
     EXPECT_EQ(c.Found, "Intel(R) Core(TM) i5-8400 · 7,8 GiB de memória · SSD 500,1 GB · GeForce GTX 1650 · Arc A380");
     EXPECT_EQ(c.Advice, "Compare com o anúncio: modelo do processador, memória, tamanho do disco e placa de vídeo.");
 }
@@ -72,42 +73,42 @@ TEST(Purchase, DiskChecksTable) {
         const char* name;
         PhysicalDisk disk;
         const char* goos;
-        const char* level;
+        Level level;
         const char* found;
         const char* advice;
     };
     const Case cases[] = {
-        {"healthy SSD", disk("Samsung SSD 870", "SSD", "OK (saudável)", 3, 1234), "windows", "ok",
+        {"healthy SSD", disk("Samsung SSD 870", "SSD", "OK (saudável)", 3, 1234), "windows", Level::Ok,
          "saúde OK (saudável) · 3% da vida útil usada · 1.234 h ligado", ""},
-        {"failing", disk("WD Blue", "SSD", "FALHA prevista (SMART)", std::nullopt, 0), "windows", "no",
+        {"failing", disk("WD Blue", "SSD", "FALHA prevista (SMART)", std::nullopt, 0), "windows", Level::No,
          "saúde FALHA prevista (SMART)",
          "O próprio disco avisa que está falhando: conte com a troca e copie os dados o quanto antes."},
-        {"unhealthy", disk("X", "SSD", "Unhealthy", 10, 0), "windows", "no", "saúde Unhealthy · 10% da vida útil usada",
+        {"unhealthy", disk("X", "SSD", "Unhealthy", 10, 0), "windows", Level::No, "saúde Unhealthy · 10% da vida útil usada",
          "O próprio disco avisa que está falhando: conte com a troca e copie os dados o quanto antes."},
         {"no predicted failure", disk("X", "SSD", "OK (SMART sem previsão de falha)", std::nullopt, 0), "windows",
-         "ok", "saúde OK (SMART sem previsão de falha)", ""},
-        {"warning health", disk("X", "SSD", "ATENÇÃO (aviso do sistema)", std::nullopt, 0), "windows", "ok",
+         Level::Ok, "saúde OK (SMART sem previsão de falha)", ""},
+        {"warning health", disk("X", "SSD", "ATENÇÃO (aviso do sistema)", std::nullopt, 0), "windows", Level::Ok,
          "saúde ATENÇÃO (aviso do sistema)", ""},
-        {"worn out", disk("X", "SSD", "", 80, 0), "windows", "no", "80% da vida útil usada",
+        {"worn out", disk("X", "SSD", "", 80, 0), "windows", Level::No, "80% da vida útil usada",
          "SSD perto do fim da vida útil: conte com a troca."},
-        {"well used", disk("X", "SSD", "", 30, 0), "windows", "warn", "30% da vida útil usada",
+        {"well used", disk("X", "SSD", "", 30, 0), "windows", Level::Warn, "30% da vida útil usada",
          "SSD bem usado. Ainda funciona, mas tem menos vida pela frente; leve isso em conta no preço."},
-        {"zero wear is a reading", disk("X", "SSD", "", 0, 0), "windows", "ok", "0% da vida útil usada", ""},
-        {"HDD with few hours", disk("X", "HDD", "OK (saudável)", std::nullopt, 10000), "windows", "warn",
+        {"zero wear is a reading", disk("X", "SSD", "", 0, 0), "windows", Level::Ok, "0% da vida útil usada", ""},
+        {"HDD with few hours", disk("X", "HDD", "OK (saudável)", std::nullopt, 10000), "windows", Level::Warn,
          "saúde OK (saudável) · 10.000 h ligado",
          "HD mecânico: funciona, mas é lento. Um SSD deixa o computador bem mais rápido e custa pouco."},
-        {"HDD with many hours", disk("X", "HDD", "OK (saudável)", std::nullopt, 30000), "windows", "warn",
+        {"HDD with many hours", disk("X", "HDD", "OK (saudável)", std::nullopt, 30000), "windows", Level::Warn,
          "saúde OK (saudável) · 30.000 h ligado",
          "Muito tempo ligado: 30.000 horas são cerca de 10 anos ligado 8 horas por dia."},
-        {"type HD", disk("X", "hd", "", std::nullopt, 5), "windows", "warn", "5 h ligado",
+        {"type HD", disk("X", "hd", "", std::nullopt, 5), "windows", Level::Warn, "5 h ligado",
          "HD mecânico: funciona, mas é lento. Um SSD deixa o computador bem mais rápido e custa pouco."},
-        {"hybrid SSHD counts as SSD", disk("X", "HDD/SSD", "", std::nullopt, 5), "windows", "ok", "5 h ligado", ""},
-        {"no data on Windows", disk("X", "SSD", "", std::nullopt, 0), "windows", "unknown", "sem dados de saúde",
+        {"hybrid SSHD counts as SSD", disk("X", "HDD/SSD", "", std::nullopt, 5), "windows", Level::Ok, "5 h ligado", ""},
+        {"no data on Windows", disk("X", "SSD", "", std::nullopt, 0), "windows", Level::Unknown, "sem dados de saúde",
          "O disco não informou a saúde. Rode o quorvex como Administrador (botão direito > Executar como "
          "administrador) para ler horas e desgaste."},
-        {"no data on Linux", disk("X", "SSD", "", std::nullopt, 0), "linux", "unknown", "sem dados de saúde",
+        {"no data on Linux", disk("X", "SSD", "", std::nullopt, 0), "linux", Level::Unknown, "sem dados de saúde",
          "O disco não informou a saúde. Rode com sudo para ler os dados SMART."},
-        {"negative hours and wear are no readings", disk("X", "SSD", "", -4, -7), "linux", "unknown",
+        {"negative hours and wear are no readings", disk("X", "SSD", "", -4, -7), "linux", Level::Unknown,
          "sem dados de saúde", "O disco não informou a saúde. Rode com sudo para ler os dados SMART."},
     };
     for (const Case& c : cases) {
@@ -133,7 +134,7 @@ TEST(Purchase, WhichDisksGetAChecks) {
     const Check* only = check(r, "Discos");
     ASSERT_NE(only, nullptr);
     EXPECT_EQ(only->Found, "nenhum disco interno identificado");
-    EXPECT_EQ(only->Level, "unknown");
+    EXPECT_EQ(only->Level, Level::Unknown);
     EXPECT_EQ(only->Need, "");
 
     PhysicalDisk named = disk("  ", "SSD", "", std::nullopt, 1);
@@ -152,23 +153,23 @@ TEST(Purchase, BatteryTable) {
         double health;
         i64 cycles;
         bool battery;
-        const char* level;  // nullptr: no check
+        Level level;  // None: no check
         const char* found;
         const char* advice;
     };
     const Case cases[] = {
-        {"worn", "notebook", "", 72, 410, true, "warn", "72% da capacidade original · 410 ciclos",
+        {"worn", "notebook", "", 72, 410, true, Level::Warn, "72% da capacidade original · 410 ciclos",
          "Bateria com desgaste perceptível: dura menos que nova."},
-        {"dead", "notebook", "", 59.6, 0, true, "no", "60% da capacidade original",
+        {"dead", "notebook", "", 59.6, 0, true, Level::No, "60% da capacidade original",
          "Bateria gasta: dura bem menos que nova. Conte com a troca no preço."},
-        {"good", "desktop", "", 80, 3, true, "ok", "80% da capacidade original · 3 ciclos", ""},
-        {"no wear reading", "notebook", "", 0, 0, true, "unknown", "presente",
+        {"good", "desktop", "", 80, 3, true, Level::Ok, "80% da capacidade original · 3 ciclos", ""},
+        {"no wear reading", "notebook", "", 0, 0, true, Level::Unknown, "presente",
          "A bateria não informou o desgaste. Desligue o carregador e veja quanto tempo ela dura."},
-        {"notebook without battery", "notebook", "", 0, 0, false, "warn", "nenhuma bateria encontrada",
+        {"notebook without battery", "notebook", "", 0, 0, false, Level::Warn, "nenhuma bateria encontrada",
          "Notebook sem bateria (ou com ela desligada): só funciona na tomada. Confira com o vendedor."},
-        {"laptop chassis without battery", "desktop", "Laptop", 0, 0, false, "warn", "nenhuma bateria encontrada",
+        {"laptop chassis without battery", "desktop", "Laptop", 0, 0, false, Level::Warn, "nenhuma bateria encontrada",
          nullptr},
-        {"desktop without battery", "desktop", "Torre", 0, 0, false, nullptr, "", ""},
+        {"desktop without battery", "desktop", "Torre", 0, 0, false, Level::None, "", ""},
     };
     for (const Case& c : cases) {
         Report r = desktop();
@@ -183,7 +184,7 @@ TEST(Purchase, BatteryTable) {
         }
         analyzePurchase(r);
         const Check* got = check(r, "Bateria");
-        if (!c.level) {
+        if (c.level == Level::None) {
             EXPECT_EQ(got, nullptr) << c.name;
             continue;
         }
@@ -202,11 +203,11 @@ TEST(Purchase, LicenseTable) {
         const char* name;
         LicenseInfo license;
         const char* item;  // nullptr: no check
-        const char* level;
+        Level level;
         const char* found;
         const char* advice;
     };
-    auto lic = [](const char* state, const char* level, const char* channel, bool firmware = false,
+    auto lic = [](const char* state, Level level, const char* channel, bool firmware = false,
                   const char* status = "") {
         LicenseInfo l;
         l.Status = status;
@@ -219,17 +220,17 @@ TEST(Purchase, LicenseTable) {
         return l;
     };
     const Case cases[] = {
-        {"activated", lic("ativado", "ok", "Retail"), "Windows ativado", "ok", "Windows 10 Pro · ativado · Retail", ""},
-        {"not activated", lic("não ativado", "no", ""), "Windows ativado", "no", "Windows 10 Pro · não ativado",
+        {"activated", lic("ativado", Level::Ok, "Retail"), "Windows ativado", Level::Ok, "Windows 10 Pro · ativado · Retail", ""},
+        {"not activated", lic("não ativado", Level::No, ""), "Windows ativado", Level::No, "Windows 10 Pro · não ativado",
          "Sem ativação, o Windows mostra avisos e limita a personalização. Uma licença custa caro: leve em conta no "
          "preço ou peça que o vendedor ative."},
-        {"grace period", lic("em período de carência", "warn", "OEM"), "Windows ativado", "warn",
+        {"grace period", lic("em período de carência", Level::Warn, "OEM"), "Windows ativado", Level::Warn,
          "Windows 10 Pro · em período de carência · OEM", "Confira em Configurações > Sistema > Ativação."},
-        {"KMS", lic("ativado", "ok", "Volume:GVLK (KMS)"), "Windows ativado", "warn",
+        {"KMS", lic("ativado", Level::Ok, "Volume:GVLK (KMS)"), "Windows ativado", Level::Warn,
          "Windows 10 Pro · ativado · Volume:GVLK (KMS)", "Ativado por um servidor KMS da empresa."},
-        {"unread with firmware key", lic("", "", "", true), "Licença do Windows", "ok",
+        {"unread with firmware key", lic("", Level::None, "", true), "Licença do Windows", Level::Ok,
          "gravada na placa pelo fabricante", "Se quiser voltar ao Windows, a mesma edição ativa sozinha."},
-        {"not collected", lic("ativado", "ok", "", false, "não coletado nesta versão"), nullptr, "", "", ""},
+        {"not collected", lic("ativado", Level::Ok, "", false, "não coletado nesta versão"), nullptr, Level::None, "", ""},
     };
     for (const Case& c : cases) {
         Report r = desktop();
@@ -256,7 +257,7 @@ TEST(Purchase, TemperatureAndWindows11Checks) {
     const Check* t = check(r, "Temperatura em carga");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Found, "teste não feito");
-    EXPECT_EQ(t->Level, "unknown");
+    EXPECT_EQ(t->Level, Level::Unknown);
     EXPECT_EQ(t->Need, "");
     EXPECT_EQ(t->Advice,
               "Rode o quorvex de novo e escolha \"Vou comprar este computador\": o teste leva 1 minuto.");
@@ -264,28 +265,28 @@ TEST(Purchase, TemperatureAndWindows11Checks) {
 
     r.Stress.Status = "";
     r.Stress.Verdict = "Atenção: esquenta bastante";
-    r.Stress.Level = "warn";
+    r.Stress.Level = Level::Warn;
     r.Stress.MaxTempC = 90.4;
     r.Stress.Findings = List<Text>{"primeiro achado", "segundo"};
     r.Windows11.Verdict = "Sim, depois de ajustes";
-    r.Windows11.Level = "fix";
+    r.Windows11.Level = Level::Fix;
     r.Windows11.Summary = "O hardware atende; antes é preciso ajustar: o TPM 2.0. Veja o que fazer em cada item.";
     analyzePurchase(r);
     t = check(r, "Temperatura em carga");
     EXPECT_EQ(t->Need, "sem superaquecer nem perder velocidade");
     EXPECT_EQ(t->Found, "Atenção: esquenta bastante (máx. 90 °C)");
-    EXPECT_EQ(t->Level, "warn");
+    EXPECT_EQ(t->Level, Level::Warn);
     EXPECT_EQ(t->Advice, "primeiro achado");
     const Check* w = check(r, "Windows 11");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Need, "roda o Windows 11 (o Windows 10 não recebe mais atualizações gratuitas)");
     EXPECT_EQ(w->Found, "Sim, depois de ajustes");
-    EXPECT_EQ(w->Level, "fix");
+    EXPECT_EQ(w->Level, Level::Fix);
     EXPECT_EQ(w->Advice, r.Windows11.Summary);
 
-    r.Stress.Level = "ok";
+    r.Stress.Level = Level::Ok;
     r.Stress.MaxTempC = 0;
-    r.Windows11.Level = "ok";
+    r.Windows11.Level = Level::Ok;
     analyzePurchase(r);
     EXPECT_EQ(check(r, "Temperatura em carga")->Found, "Atenção: esquenta bastante");
     EXPECT_EQ(check(r, "Temperatura em carga")->Advice, "");
@@ -296,20 +297,20 @@ TEST(Purchase, OverallVerdictTable) {
     struct Case {
         const char* name;
         std::vector<PhysicalDisk> disks;
-        const char* win11Level;
-        const char* stressLevel;
-        const char* level;
+        Level win11Level;
+        Level stressLevel;
+        Level level;
         const char* verdict;
     };
     const PhysicalDisk good = disk("A", "SSD", "OK", 1, 100);
     const PhysicalDisk failing = disk("B", "SSD", "falha", std::nullopt, 0);
     const PhysicalDisk worn = disk("C", "SSD", "", 90, 0);
     const Case cases[] = {
-        {"two problems", {good, failing, worn}, "ok", "ok", "no", "2 problema(s) encontrado(s)"},
-        {"Windows 11 to fix", {good}, "fix", "ok", "warn", "Sem problemas graves, com pontos de atenção"},
-        {"an unknown left", {good}, "unknown", "ok", "unknown",
+        {"two problems", {good, failing, worn}, Level::Ok, Level::Ok, Level::No, "2 problema(s) encontrado(s)"},
+        {"Windows 11 to fix", {good}, Level::Fix, Level::Ok, Level::Warn, "Sem problemas graves, com pontos de atenção"},
+        {"an unknown left", {good}, Level::Unknown, Level::Ok, Level::Unknown,
          "Sem problemas nas verificações feitas; faltou conferir alguns itens"},
-        {"all good", {good}, "ok", "ok", "ok", "Nada de errado nas verificações automáticas"},
+        {"all good", {good}, Level::Ok, Level::Ok, Level::Ok, "Nada de errado nas verificações automáticas"},
     };
     for (const Case& c : cases) {
         Report r = desktop();

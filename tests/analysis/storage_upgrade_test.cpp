@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/rules.h"
+#include "support/level_print.h"
 
 namespace qv {
 namespace {
@@ -44,7 +45,7 @@ TEST(StorageUpgrade, DesktopWithFreeM2Slot) {
                               {"Portas SATA", "6 no total, 1 em uso, 5 livre(s)"},
                               {"Slots M.2 (firmware)", "1 livre(s) de 2"}}));
     EXPECT_EQ(item.Verdict, "slot M.2 livre");
-    EXPECT_EQ(item.Level, "ok");
+    EXPECT_EQ(item.Level, Level::Ok);
     EXPECT_EQ(item.Summary, "Há 1 slot M.2 livre: dá para adicionar um SSD NVMe sem remover o atual.");
     EXPECT_EQ(item.Advice.items(),
               (std::vector<std::string>{
@@ -62,19 +63,19 @@ TEST(StorageUpgrade, VerdictsTable) {
         i64 total, used;
         std::vector<SystemSlot> slots;
         const char* verdict;
-        const char* level;
+        Level level;
         bool link;
     };
     const Case cases[] = {
-        {"free SATA port on a desktop", "desktop", true, 4, 2, {slot("M.2 (SSD)", false)}, "porta SATA livre", "ok",
+        {"free SATA port on a desktop", "desktop", true, 4, 2, {slot("M.2 (SSD)", false)}, "porta SATA livre", Level::Ok,
          false},
-        {"free SATA port on a notebook without M.2 list", "notebook", true, 2, 1, {}, "verificar", "unknown", true},
+        {"free SATA port on a notebook without M.2 list", "notebook", true, 2, 1, {}, "verificar", Level::Unknown, true},
         {"free SATA port on a notebook with full M.2", "notebook", true, 2, 1, {slot("M.2 (SSD)", false)},
-         "verificar", "unknown", true},
-        {"nothing free", "desktop", true, 2, 2, {slot("M.2 (SSD)", false)}, "trocar por maior", "limited", false},
-        {"no SATA and no M.2 listed", "mini PC", false, -1, -1, {}, "verificar", "unknown", true},
+         "verificar", Level::Unknown, true},
+        {"nothing free", "desktop", true, 2, 2, {slot("M.2 (SSD)", false)}, "trocar por maior", Level::Limited, false},
+        {"no SATA and no M.2 listed", "mini PC", false, -1, -1, {}, "verificar", Level::Unknown, true},
         {"other slot kinds do not count", "desktop", false, -1, -1, {slot("M.2 (Wi-Fi)", true)}, "verificar",
-         "unknown", true},
+         Level::Unknown, true},
     };
     for (const Case& c : cases) {
         Report r = NewReport("quorvex", "test");

@@ -2,6 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/report_json.h"
+#include "support/level_print.h"
 
 namespace qv {
 namespace {
@@ -32,51 +33,51 @@ TEST(StressVerdict, VerdictsTable) {
     struct Case {
         const char* name;
         Report report;
-        const char* level;
+        Level level;
         const char* verdict;
         std::vector<std::string> findings;
     };
     auto steady = [](double) { return 3600.0; };
     const Case cases[] = {
         {"hot with steady clock",
-         stressRun([](double t) { return t <= 0 ? 45.0 : 60 + t * 0.6; }, steady), "no", "Problema: esquenta demais",
+         stressRun([](double t) { return t <= 0 ? 45.0 : 60 + t * 0.6; }, steady), Level::No, "Problema: esquenta demais",
          {"Chegou a 96 °C, perto do limite em que o processador se protege. As causas mais comuns são pasta térmica "
           "seca e poeira na ventoinha ou no dissipador: uma limpeza com troca de pasta costuma resolver.",
           "Velocidade estável: 3,60 GHz no fim do teste (pico de 3,60 GHz)."}},
         {"hot and throttling below base",
          stressRun([](double t) { return t <= 0 ? 40.0 : 70 + t / 3; },
                    [](double t) { return t <= 0 ? 1200.0 : t < 40 ? 4200.0 : 3000.0; }, 3600),
-         "no", "Problema: perde velocidade por calor",
+         Level::No, "Problema: perde velocidade por calor",
          {"Esquentou bastante: 90 °C. Em notebook fino isso é comum; em computador de mesa, vale limpar o dissipador.",
           "A frequência caiu de 4,20 GHz para 3,00 GHz durante o teste, abaixo da frequência base: o processador "
           "reduziu a velocidade para não esquentar."}},
         {"turbo falling above base, warm",
          stressRun([](double t) { return t <= 0 ? 40.0 : 80.0; }, [](double t) { return t < 40 ? 4000.0 : 2900.0; },
                    2500),
-         "warn", "Atenção: perde velocidade em carga",
+         Level::Warn, "Atenção: perde velocidade em carga",
          {"Temperatura sob controle: máximo de 80 °C com todos os núcleos em carga.",
           "A frequência caiu de 4,00 GHz para 2,90 GHz, mas ficou acima da base (2,50 GHz). É o comportamento normal "
           "do turbo em muitos notebooks; se vier junto com temperatura alta, é sinal de refrigeração fraca."}},
         {"hot and slowed to a warning",
          stressRun([](double t) { return t <= 0 ? 40.0 : 89.0; }, [](double t) { return t < 40 ? 4000.0 : 2900.0; },
                    2500),
-         "warn", "Atenção: esquenta e perde velocidade", {}},
+         Level::Warn, "Atenção: esquenta e perde velocidade", {}},
         {"hot only",
-         stressRun([](double t) { return t <= 0 ? 40.0 : 88.0; }, steady), "warn", "Atenção: esquenta bastante", {}},
+         stressRun([](double t) { return t <= 0 ? 40.0 : 88.0; }, steady), Level::Warn, "Atenção: esquenta bastante", {}},
         {"below 90% of base",
-         stressRun([](double t) { return t <= 0 ? 40.0 : 70.0; }, [](double) { return 2000.0; }, 2400), "warn",
+         stressRun([](double t) { return t <= 0 ? 40.0 : 70.0; }, [](double) { return 2000.0; }, 2400), Level::Warn,
          "Atenção: perde velocidade em carga",
          {"Temperatura sob controle: máximo de 70 °C com todos os núcleos em carga.",
           "Em carga, ficou em 2,00 GHz, abaixo da frequência base (2,40 GHz). Pode ser modo de economia de energia ou "
           "refrigeração insuficiente."}},
-        {"all good", stressRun([](double t) { return t <= 0 ? 40.0 : 70.0; }, steady, 3000), "ok",
+        {"all good", stressRun([](double t) { return t <= 0 ? 40.0 : 70.0; }, steady, 3000), Level::Ok,
          "Passou: temperatura e velocidade estáveis",
          {"Temperatura sob controle: máximo de 70 °C com todos os núcleos em carga.",
           "Velocidade estável: 3,60 GHz no fim do teste (pico de 3,60 GHz)."}},
-        {"nothing measured", stressRun([](double) { return 0.0; }, [](double) { return 0.0; }), "unknown",
+        {"nothing measured", stressRun([](double) { return 0.0; }, [](double) { return 0.0; }), Level::Unknown,
          "Sem leituras de temperatura nem de frequência", {}},
         {"temperature only", stressRun([](double t) { return t <= 0 ? 40.0 : 70.0; }, [](double) { return 0.0; }),
-         "ok", "Passou: temperatura e velocidade estáveis",
+         Level::Ok, "Passou: temperatura e velocidade estáveis",
          {"Temperatura sob controle: máximo de 70 °C com todos os núcleos em carga."}},
     };
     for (const Case& c : cases) {
@@ -123,7 +124,7 @@ TEST(StressVerdict, StuckSensor) {
     EXPECT_EQ(r.Stress.IdleTempC, 0);
     EXPECT_EQ(r.Stress.MaxTempC, 0);
     EXPECT_EQ(r.Stress.EndTempC, 0);
-    EXPECT_EQ(r.Stress.Level, "ok");
+    EXPECT_EQ(r.Stress.Level, Level::Ok);
     EXPECT_EQ(r.Stress.Verdict, "Velocidade estável; temperatura indisponível");
     EXPECT_EQ(r.Stress.Findings.items(),
               (std::vector<std::string>{"Velocidade estável: 3,00 GHz no fim do teste (pico de 3,00 GHz)."}));
@@ -138,7 +139,7 @@ TEST(StressVerdict, NoReadingsAndOneSample) {
     Report r = NewReport("quorvex", "test");
     r.Stress.Status = "";
     analyzeStress(r);
-    EXPECT_EQ(r.Stress.Level, "unknown");
+    EXPECT_EQ(r.Stress.Level, Level::Unknown);
     EXPECT_EQ(r.Stress.Verdict, "Sem leituras de temperatura nem de frequência");
     EXPECT_EQ(r.Stress.TempStatus, "o sistema não informou a temperatura do processador");
     EXPECT_TRUE(r.Stress.Findings.empty());
@@ -163,7 +164,7 @@ TEST(StressVerdict, BatteryAndVirtualMachineFindingsComeLast) {
     r.Peripherals.Batteries.push_back(draining);
     r.Peripherals.Batteries.push_back(draining);
     analyzeStress(r);
-    EXPECT_EQ(r.Stress.Level, "unknown");  // the clock drop does not count without a temperature in a VM
+    EXPECT_EQ(r.Stress.Level, Level::Unknown);  // the clock drop does not count without a temperature in a VM
     ASSERT_EQ(r.Stress.Findings.size(), 3u);
     EXPECT_EQ(r.Stress.Findings[1],
               "O notebook estava na bateria: ligue o carregador e repita o teste, porque na bateria o processador fica "
@@ -173,7 +174,7 @@ TEST(StressVerdict, BatteryAndVirtualMachineFindingsComeLast) {
 
     r.System.Virtualization = "kvm (host)";
     analyzeStress(r);
-    EXPECT_EQ(r.Stress.Level, "no");
+    EXPECT_EQ(r.Stress.Level, Level::No);
     EXPECT_EQ(r.Stress.Findings.size(), 2u);
 }
 
@@ -189,7 +190,7 @@ TEST(StressVerdict, SecondPassGivesTheSameRecord) {
 TEST(StressVerdict, HugeNumbersDoNotFault) {
     Report r = stressRun([](double t) { return t <= 0 ? 1.0 : 1e300; }, [](double) { return 1e300; }, 1e300);
     analyzeStress(r);
-    EXPECT_EQ(r.Stress.Level, "no");
+    EXPECT_EQ(r.Stress.Level, Level::No);
     EXPECT_EQ(r.Stress.Verdict, "Problema: esquenta demais");
 }
 

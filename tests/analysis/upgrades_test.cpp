@@ -2,6 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/report_json.h"
+#include "support/level_print.h"
 
 namespace qv {
 namespace {
@@ -21,7 +22,7 @@ TEST(AnalyzeUpgrades, VirtualMachineGetsOneItem) {
     const UpgradeItem& item = r.Upgrades.Items[0];
     EXPECT_EQ(item.Area, "Máquina virtual");
     EXPECT_EQ(item.Verdict, "configurável no hypervisor");
-    EXPECT_EQ(item.Level, "unknown");
+    EXPECT_EQ(item.Level, Level::Unknown);
     EXPECT_EQ(item.Summary,
               "Este sistema roda numa máquina virtual: memória, disco e processadores são definidos nas configurações "
               "do hypervisor, não por peças físicas.");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis.h"
+#include "support/level_print.h"
 
 namespace qv {
 namespace {
@@ -36,7 +37,7 @@ const Check* check(const Win11Section& w, const std::string& item) {
 
 TEST(Win11Readiness, AllGood) {
     Win11Section w = win11Readiness(goodPC());
-    EXPECT_EQ(w.Level, "ok");
+    EXPECT_EQ(w.Level, Level::Ok);
     EXPECT_EQ(w.Verdict, "Sim");
     EXPECT_EQ(w.Summary, "Atende a todos os requisitos do Windows 11.");
     EXPECT_EQ(w.Current,
@@ -47,7 +48,7 @@ TEST(Win11Readiness, AllGood) {
                                             "Memória", "Armazenamento"};
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(w.Checks[i].Item, items[i]);
-        EXPECT_EQ(w.Checks[i].Level, "ok") << items[i];
+        EXPECT_EQ(w.Checks[i].Level, Level::Ok) << items[i];
         EXPECT_EQ(w.Checks[i].Advice, "") << items[i];
     }
     EXPECT_EQ(w.Checks[0].Need,
@@ -69,26 +70,26 @@ TEST(Win11Readiness, ChecksTable) {
         const char* name;
         void (*spoil)(Report&);
         const char* item;
-        const char* level;
+        Level level;
         const char* found;
         const char* advice;  // nullptr: not checked
     };
     const Case cases[] = {
-        {"single core", [](Report& r) { r.CPU.LogicalCores = 1; }, "Processador", "no",
+        {"single core", [](Report& r) { r.CPU.LogicalCores = 1; }, "Processador", Level::No,
          "Intel(R) Core(TM) i5-10400 CPU @ 2.90GHz — Intel Core 10ª geração: aceito (só 1 núcleo)",
          "Não dá para resolver com ajustes. Em notebooks o processador é soldado; em computadores de mesa, a troca "
          "costuma exigir também placa-mãe e memória. A Microsoft não oferece o Windows 11 para este processador."},
-        {"no model", [](Report& r) { r.CPU.Model = ""; }, "Processador", "unknown",
+        {"no model", [](Report& r) { r.CPU.Model = ""; }, "Processador", Level::Unknown,
          "o modelo do processador não foi identificado",
          "Confira o modelo exato na lista da Microsoft (Requisitos de processador do Windows) ou no aplicativo "
          "Verificação de Integridade do PC."},
         {"popcnt missing", [](Report& r) { r.CPU.Flags = List<Text>{"sse4_2", "avx"}; }, "Instruções do processador",
-         "no", "o processador não informa uma delas",
+         Level::No, "o processador não informa uma delas",
          "Sem essas instruções o Windows 11 atual não inicia. Só trocando o processador."},
-        {"TPM 1.2", [](Report& r) { r.Board.TPM.Version = "1.2"; }, "TPM 2.0", "no", "TPM 1.2",
+        {"TPM 1.2", [](Report& r) { r.Board.TPM.Version = "1.2"; }, "TPM 2.0", Level::No, "TPM 1.2",
          "TPM 1.2 não serve. Alguns fabricantes (Dell, HP, Lenovo) oferecem uma atualização de firmware que muda o "
          "TPM para 2.0: procure no site de suporte do modelo."},
-        {"TPM off on a listed processor", [](Report& r) { r.Board.TPM.Version = ""; }, "TPM 2.0", "fix",
+        {"TPM off on a listed processor", [](Report& r) { r.Board.TPM.Version = ""; }, "TPM 2.0", Level::Fix,
          "nenhum TPM visível para o sistema",
          "Este processador tem TPM 2.0 embutido; ele está desligado. No setup (BIOS/UEFI), ative Intel PTT (Platform "
          "Trust Technology), AMD fTPM ou Security Device Support, salve e reinicie."},
@@ -97,14 +98,14 @@ TEST(Win11Readiness, ChecksTable) {
              r.Board.TPM.Version = "";
              r.System.Virtualization = "QEMU/KVM (guest)";
          },
-         "TPM 2.0", "unknown", "nenhum TPM visível para o sistema",
+         "TPM 2.0", Level::Unknown, "nenhum TPM visível para o sistema",
          "Em máquina virtual, acrescente um TPM virtual nas configurações dela."},
         {"TPM absent on an old processor",
          [](Report& r) {
              r.Board.TPM.Version = "";
              r.CPU.Model = "Intel(R) Core(TM) i5-3470";
          },
-         "TPM 2.0", "no", "nenhum TPM visível para o sistema",
+         "TPM 2.0", Level::No, "nenhum TPM visível para o sistema",
          "Processadores desta geração em geral não têm TPM 2.0 embutido. Algumas placas aceitam um módulo TPM 2.0 "
          "avulso, mas o processador continua fora da lista."},
         // The single-core rule does not change what the TPM advice assumes.
@@ -113,25 +114,25 @@ TEST(Win11Readiness, ChecksTable) {
              r.Board.TPM.Version = "";
              r.CPU.LogicalCores = 1;
          },
-         "TPM 2.0", "fix", "nenhum TPM visível para o sistema", nullptr},
+         "TPM 2.0", Level::Fix, "nenhum TPM visível para o sistema", nullptr},
         {"TPM absent, unknown processor",
          [](Report& r) {
              r.Board.TPM.Version = "";
              r.CPU.Model = "";
          },
-         "TPM 2.0", "unknown", "nenhum TPM visível para o sistema",
+         "TPM 2.0", Level::Unknown, "nenhum TPM visível para o sistema",
          "Procure no setup (BIOS/UEFI) por TPM, Intel PTT, AMD fTPM ou Security Device e ative."},
         {"TPM not read",
          [](Report& r) {
              r.Board.TPM = TPMInfo{};
              r.Board.TPM.Detail = "acesso negado";
          },
-         "TPM 2.0", "unknown", "não deu para ler o TPM (acesso negado)",
+         "TPM 2.0", Level::Unknown, "não deu para ler o TPM (acesso negado)",
          "No Windows, abra o tpm.msc para ver o TPM. Se ele não aparecer, procure no setup (BIOS/UEFI) por TPM, Intel "
          "PTT, AMD fTPM ou Security Device."},
-        {"TPM not read, no detail", [](Report& r) { r.Board.TPM = TPMInfo{}; }, "TPM 2.0", "unknown",
+        {"TPM not read, no detail", [](Report& r) { r.Board.TPM = TPMInfo{}; }, "TPM 2.0", Level::Unknown,
          "não deu para ler o TPM", nullptr},
-        {"legacy boot on Windows", [](Report& r) { r.Board.UEFI = "BIOS legado (CSM)"; }, "Firmware UEFI", "fix",
+        {"legacy boot on Windows", [](Report& r) { r.Board.UEFI = "BIOS legado (CSM)"; }, "Firmware UEFI", Level::Fix,
          "BIOS legado (CSM)",
          "Faça uma cópia de segurança, converta o disco para GPT com a ferramenta MBR2GPT do Windows e, no setup, "
          "troque o modo de inicialização para UEFI (desligue o CSM/Legacy)."},
@@ -140,35 +141,35 @@ TEST(Win11Readiness, ChecksTable) {
              r.Board.UEFI = "BIOS legado (CSM)";
              r.System.GoOS = "linux";
          },
-         "Firmware UEFI", "fix", "BIOS legado (CSM)",
+         "Firmware UEFI", Level::Fix, "BIOS legado (CSM)",
          "Antes de instalar o Windows 11, troque no setup o modo de inicialização para UEFI (desligue o CSM/Legacy). "
          "Computadores de antes de 2012 podem não ter essa opção."},
         // A reported "ativado" is taken at its word before the boot mode is looked at.
         {"secure boot on a legacy boot", [](Report& r) { r.Board.UEFI = "BIOS legado (CSM)"; },
-         "Inicialização Segura", "ok", "ativado", ""},
+         "Inicialização Segura", Level::Ok, "ativado", ""},
         {"secure boot unavailable in legacy",
          [](Report& r) {
              r.Board.UEFI = "BIOS legado (CSM)";
              r.Board.SecureBoot = "não se aplica (BIOS legado)";
          },
-         "Inicialização Segura", "fix", "indisponível no modo BIOS legado",
+         "Inicialização Segura", Level::Fix, "indisponível no modo BIOS legado",
          "Depois de passar para UEFI, ative a Inicialização Segura (Secure Boot) no setup."},
-        {"unknown firmware mode", [](Report& r) { r.Board.UEFI = ""; }, "Firmware UEFI", "unknown", "não identificado",
+        {"unknown firmware mode", [](Report& r) { r.Board.UEFI = ""; }, "Firmware UEFI", Level::Unknown, "não identificado",
          "No Windows, o msinfo32 mostra em Modo da BIOS se é UEFI ou Herdado."},
         {"secure boot off", [](Report& r) { r.Board.SecureBoot = "desativado ou não suportado pelo firmware"; },
-         "Inicialização Segura", "fix", "desativado ou não suportado pelo firmware",
+         "Inicialização Segura", Level::Fix, "desativado ou não suportado pelo firmware",
          "No setup (BIOS/UEFI), procure Secure Boot na aba Boot ou Security e ative. Se a opção não existir, o "
          "firmware não atende."},
-        {"secure boot ATIVADO", [](Report& r) { r.Board.SecureBoot = "ATIVADO"; }, "Inicialização Segura", "ok",
+        {"secure boot ATIVADO", [](Report& r) { r.Board.SecureBoot = "ATIVADO"; }, "Inicialização Segura", Level::Ok,
          "ATIVADO", ""},
         {"secure boot unknown", [](Report& r) { r.Board.SecureBoot = "desconhecido"; }, "Inicialização Segura",
-         "unknown", "desconhecido", "No Windows, o msinfo32 mostra o Estado da Inicialização Segura."},
-        {"secure boot empty", [](Report& r) { r.Board.SecureBoot = ""; }, "Inicialização Segura", "unknown",
+         Level::Unknown, "desconhecido", "No Windows, o msinfo32 mostra o Estado da Inicialização Segura."},
+        {"secure boot empty", [](Report& r) { r.Board.SecureBoot = ""; }, "Inicialização Segura", Level::Unknown,
          "não identificado", nullptr},
-        {"memory exactly 3.5 GiB", [](Report& r) { r.Memory.TotalBytes = 3758096384ull; }, "Memória", "ok",
+        {"memory exactly 3.5 GiB", [](Report& r) { r.Memory.TotalBytes = 3758096384ull; }, "Memória", Level::Ok,
          "3,5 GiB", ""},
         {"memory one byte short",
-         [](Report& r) { r.Memory.TotalBytes = 3758096383ull; }, "Memória", "fix", "3,5 GiB",
+         [](Report& r) { r.Memory.TotalBytes = 3758096383ull; }, "Memória", Level::Fix, "3,5 GiB",
          "Acrescente ou troque a memória para chegar a pelo menos 4 GB (8 GB para uso confortável). Veja a aba "
          "Upgrades."},
         {"memory from modules",
@@ -178,13 +179,13 @@ TEST(Win11Readiness, ChecksTable) {
              m.CapacityBytes = 8 * GiB;
              r.Memory.Modules.push_back(m);
          },
-         "Memória", "ok", "8 GiB", ""},
-        {"memory unknown", [](Report& r) { r.Memory.TotalBytes = 0; }, "Memória", "unknown", "não identificada", ""},
-        {"64 GB disk", [](Report& r) { r.Storage.Disks[0].SizeBytes = 64023257088ull; }, "Armazenamento", "ok",
+         "Memória", Level::Ok, "8 GiB", ""},
+        {"memory unknown", [](Report& r) { r.Memory.TotalBytes = 0; }, "Memória", Level::Unknown, "não identificada", ""},
+        {"64 GB disk", [](Report& r) { r.Storage.Disks[0].SizeBytes = 64023257088ull; }, "Armazenamento", Level::Ok,
          "disco de 64,0 GB", ""},
-        {"32 GB disk", [](Report& r) { r.Storage.Disks[0].SizeBytes = 32000000000ull; }, "Armazenamento", "fix",
+        {"32 GB disk", [](Report& r) { r.Storage.Disks[0].SizeBytes = 32000000000ull; }, "Armazenamento", Level::Fix,
          "disco de 32 GB", "Troque o disco por um SSD de 240 GB ou mais."},
-        {"31.3 GB disk", [](Report& r) { r.Storage.Disks[0].SizeBytes = 31268536320ull; }, "Armazenamento", "fix",
+        {"31.3 GB disk", [](Report& r) { r.Storage.Disks[0].SizeBytes = 31268536320ull; }, "Armazenamento", Level::Fix,
          "disco de 31,3 GB", nullptr},
         {"removable disks are ignored; partitions add up",
          [](Report& r) {
@@ -195,8 +196,8 @@ TEST(Win11Readiness, ChecksTable) {
              r.Storage.Partitions.push_back(a);
              r.Storage.Partitions.push_back(b);
          },
-         "Armazenamento", "ok", "disco de 70 GB", ""},
-        {"no storage known", [](Report& r) { r.Storage.Disks.setEmpty(); }, "Armazenamento", "unknown",
+         "Armazenamento", Level::Ok, "disco de 70 GB", ""},
+        {"no storage known", [](Report& r) { r.Storage.Disks.setEmpty(); }, "Armazenamento", Level::Unknown,
          "não identificado", ""},
     };
     for (const Case& c : cases) {
@@ -232,20 +233,20 @@ TEST(Win11Readiness, VerdictsTable) {
     struct Case {
         const char* name;
         void (*spoil)(Report&);
-        const char* level;
+        Level level;
         const char* verdict;
         const char* summary;
     };
     const Case cases[] = {
-        {"only the processor", [](Report& r) { r.CPU.Model = "Intel(R) Core(TM) i7-7700K CPU @ 4.20GHz"; }, "no",
+        {"only the processor", [](Report& r) { r.CPU.Model = "Intel(R) Core(TM) i7-7700K CPU @ 4.20GHz"; }, Level::No,
          "Não: o processador não está na lista", "Não atende aos requisitos da Microsoft: o processador."},
         {"processor and TPM",
          [](Report& r) {
              r.CPU.Model = "Intel(R) Core(TM) i7-7700K CPU @ 4.20GHz";
              r.Board.TPM.Version = "1.2";
          },
-         "no", "Não, sem trocar peças", "Não atende aos requisitos da Microsoft: o processador e o TPM 2.0."},
-        {"only the TPM", [](Report& r) { r.Board.TPM.Version = "1.2"; }, "no", "Não, sem trocar peças",
+         Level::No, "Não, sem trocar peças", "Não atende aos requisitos da Microsoft: o processador e o TPM 2.0."},
+        {"only the TPM", [](Report& r) { r.Board.TPM.Version = "1.2"; }, Level::No, "Não, sem trocar peças",
          "Não atende aos requisitos da Microsoft: o TPM 2.0."},
         {"fixes only",
          [](Report& r) {
@@ -254,7 +255,7 @@ TEST(Win11Readiness, VerdictsTable) {
              r.Board.SecureBoot = "não se aplica (BIOS legado)";
              r.Memory.TotalBytes = 2 * GiB;
          },
-         "fix", "Sim, depois de ajustes",
+         Level::Fix, "Sim, depois de ajustes",
          "O hardware atende; antes é preciso ajustar: o TPM 2.0, o modo UEFI, a Inicialização Segura e a memória. "
          "Veja o que fazer em cada item."},
         {"unknown and fix",
@@ -263,14 +264,14 @@ TEST(Win11Readiness, VerdictsTable) {
              r.Board.SecureBoot = "desconhecido";
              r.Memory.TotalBytes = 2 * GiB;
          },
-         "unknown", "Não deu para confirmar",
+         Level::Unknown, "Não deu para confirmar",
          "Faltou confirmar: o modo UEFI e a Inicialização Segura. Também é preciso ajustar: a memória."},
         {"nothing known",
          [](Report& r) {
              Report empty = NewReport("quorvex", "test");
              r = empty;
          },
-         "unknown", "Não deu para confirmar",
+         Level::Unknown, "Não deu para confirmar",
          "Faltou confirmar: o processador, o TPM 2.0, o modo UEFI, a Inicialização Segura, a memória e o "
          "armazenamento."},
     };

@@ -1,4 +1,5 @@
 #include "collect/summary.h"
+#include "support/level_print.h"
 
 #include <gtest/gtest.h>
 
@@ -214,11 +215,11 @@ TEST(Summary, AnalysisLines) {
     EXPECT_EQ(s.Stress, "");
     EXPECT_EQ(s.StressDetail, "");
 
-    UpgradeItem ram{"Memória RAM", "trocar pentes", "limited", "a"};
-    UpgradeItem ssd{"Armazenamento", "slot M.2 livre", "ok", "Há 1 slot M.2 livre."};
-    UpgradeItem cpu{"Processador", "dá para trocar", "ok", "outro"};
-    UpgradeItem gpu{"Placa de vídeo", "provável", "limited", "d"};
-    UpgradeItem vm{"Máquina virtual", "configurável no hypervisor", "unknown", "e"};
+    UpgradeItem ram{"Memória RAM", "trocar pentes", Level::Limited, "a"};
+    UpgradeItem ssd{"Armazenamento", "slot M.2 livre", Level::Ok, "Há 1 slot M.2 livre."};
+    UpgradeItem cpu{"Processador", "dá para trocar", Level::Ok, "outro"};
+    UpgradeItem gpu{"Placa de vídeo", "provável", Level::Limited, "d"};
+    UpgradeItem vm{"Máquina virtual", "configurável no hypervisor", Level::Unknown, "e"};
     r.Upgrades.Items = List<UpgradeItem>{ram, ssd, cpu, gpu};
     s = buildSummary(r);
     EXPECT_EQ(s.Upgrades, "RAM: trocar pentes · SSD: slot M.2 livre · CPU: dá para trocar · Vídeo: provável");
@@ -229,18 +230,18 @@ TEST(Summary, AnalysisLines) {
     EXPECT_EQ(s.UpgradesDetail, "");
 
     r.Windows11.Verdict = "Não, sem trocar peças";
-    r.Windows11.Level = "no";
+    r.Windows11.Level = Level::No;
     r.Windows11.Summary = "resumo";
-    r.Windows11.Checks = List<Check>{{"Processador", "", "i7-7700K — antigo", "no", ""},
-                                     {"TPM 2.0", "", "TPM 2.0 presente", "ok", ""},
-                                     {"Memória", "", "2 GiB", "fix", ""}};
+    r.Windows11.Checks = List<Check>{{"Processador", "", "i7-7700K — antigo", Level::No, ""},
+                                     {"TPM 2.0", "", "TPM 2.0 presente", Level::Ok, ""},
+                                     {"Memória", "", "2 GiB", Level::Fix, ""}};
     s = buildSummary(r);
     EXPECT_EQ(s.Win11, "Não, sem trocar peças");
     EXPECT_EQ(s.Win11Detail, "Processador: i7-7700K — antigo · Memória: 2 GiB");
-    EXPECT_EQ(s.Win11Level, "no");
-    for (int i = 0; i < 3; ++i) r.Windows11.Checks.push_back({"X", "", "y", "unknown", ""});
+    EXPECT_EQ(s.Win11Level, Level::No);
+    for (int i = 0; i < 3; ++i) r.Windows11.Checks.push_back({"X", "", "y", Level::Unknown, ""});
     EXPECT_EQ(buildSummary(r).Win11Detail, "resumo");  // more than three: the sentence instead
-    r.Windows11.Checks = List<Check>{{"TPM 2.0", "", "ok", "ok", ""}};
+    r.Windows11.Checks = List<Check>{{"TPM 2.0", "", "ok", Level::Ok, ""}};
     EXPECT_EQ(buildSummary(r).Win11Detail, "resumo");
 
     r.Stress.Status = "";

@@ -92,7 +92,7 @@ TEST(ParseEDID, RefusesWhatIsNoEDID) {
     for (const auto& bytes : {shortBlock, badHeader, garbage, std::vector<std::uint8_t>{}}) {
         auto m = parseEDID(bytes);
         EXPECT_FALSE(m.ok()) << bytes.size();
-        EXPECT_EQ(m.value().Name, "");
+        EXPECT_FALSE(m.error().message().empty()) << bytes.size();
     }
     EXPECT_EQ(parseEDID(shortBlock).error().message(), "EDID com 127 bytes: o bloco básico tem 128");
     EXPECT_TRUE(parseEDID(good.bytes).ok());

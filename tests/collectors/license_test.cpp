@@ -6,6 +6,7 @@
 #include "model/json.h"
 #include "platform/windows_facts.h"
 #include "support/fake_platform.h"
+#include "support/level_print.h"
 
 namespace qv {
 namespace {
@@ -100,14 +101,14 @@ TEST(WindowsLicenseCollector, EditionAndVersionFromTheRegistry) {
 }
 
 TEST(WindowsLicenseCollector, ActivationStates) {
-    struct Case { std::uint32_t status; const char* state; const char* level; };
+    struct Case { std::uint32_t status; const char* state; Level level; };
     const Case cases[] = {
-        {0, "não ativado", "no"}, {1, "ativado", "ok"},
-        {2, "em período de tolerância (ainda não ativado)", "warn"},
-        {3, "em período de tolerância (ainda não ativado)", "warn"},
-        {6, "em período de tolerância (ainda não ativado)", "warn"},
-        {4, "não original (aviso do Windows)", "no"}, {5, "não ativado (o Windows mostra avisos)", "no"},
-        {7, "desconhecido", "unknown"},
+        {0, "não ativado", Level::No}, {1, "ativado", Level::Ok},
+        {2, "em período de tolerância (ainda não ativado)", Level::Warn},
+        {3, "em período de tolerância (ainda não ativado)", Level::Warn},
+        {6, "em período de tolerância (ainda não ativado)", Level::Warn},
+        {4, "não original (aviso do Windows)", Level::No}, {5, "não ativado (o Windows mostra avisos)", Level::No},
+        {7, "desconhecido", Level::Unknown},
     };
     for (const Case& c : cases) {
         FakePlatform p;
@@ -127,7 +128,7 @@ TEST(WindowsLicenseCollector, ActivatedProductChosenAndFirmwareKeyOnlyAsYesNo) {
     LicenseInfo l = collect(p);
     EXPECT_EQ(l.Status, "");
     EXPECT_EQ(l.State, "ativado");
-    EXPECT_EQ(l.Level, "ok");
+    EXPECT_EQ(l.Level, Level::Ok);
     EXPECT_EQ(l.Channel, "OEM, gravada na placa pelo fabricante");
     EXPECT_EQ(l.Detail, "Veio com o computador e vale só para ele. Reinstalar o Windows reativa sozinho.");
     EXPECT_EQ(l.PartialKey, "3V66T");
@@ -152,7 +153,7 @@ TEST(WindowsLicenseCollector, NoProductAndFailedQuery) {
     none.wmi.add(kWmiCimv2, kProducts, {});
     LicenseInfo l = collect(none);
     EXPECT_EQ(l.State, "não ativado");
-    EXPECT_EQ(l.Level, "no");
+    EXPECT_EQ(l.Level, Level::No);
     EXPECT_EQ(l.Detail, "nenhuma chave de produto instalada");
     EXPECT_FALSE(l.FirmwareKey) << "service query not answered";
 
@@ -163,7 +164,7 @@ TEST(WindowsLicenseCollector, NoProductAndFailedQuery) {
     LicenseInfo f = collect(refused, &err);
     EXPECT_EQ(err.message(), "SoftwareLicensingProduct: Consulta inválida");
     EXPECT_EQ(f.State, "não identificado");
-    EXPECT_EQ(f.Level, "unknown");
+    EXPECT_EQ(f.Level, Level::Unknown);
     EXPECT_EQ(f.Detail, "falha ao consultar a licença: Consulta inválida");
     EXPECT_EQ(f.Edition, "Windows 10 Pro") << "what was read stays";
     EXPECT_EQ(f.Status, "");

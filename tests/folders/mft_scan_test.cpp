@@ -63,7 +63,7 @@ RecordBytes fileRecord(std::uint64_t parent, const std::u16string& name, std::si
 
 struct Read {
     Error error;
-    node root{"C:\\"};
+    Node root{"C:\\"};
     MftCounts counts;
 };
 
@@ -75,8 +75,8 @@ Read readVolume(const Volume& v) {
     return out;
 }
 
-const node* child(const node& n, std::string_view name) {
-    for (const node& c : n.children)
+const Node* child(const Node& n, std::string_view name) {
+    for (const Node& c : n.children)
         if (c.name == name) return &c;
     return nullptr;
 }
@@ -119,11 +119,11 @@ TEST(MftScan, AppliesTheWalksRulesToEveryRecord) {
     EXPECT_EQ(r.root.own, 100u);  // link.txt
     EXPECT_EQ(r.root.files, 1u);
     ASSERT_EQ(r.root.children.size(), 1u);
-    const node* d = child(r.root, "docs");
+    const Node* d = child(r.root, "docs");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->own, 100u + 50 + 7);
     EXPECT_EQ(d->files, 3u);
-    const node* b = child(*d, "b");
+    const Node* b = child(*d, "b");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->own, 5000u);
     EXPECT_EQ(r.root.total, 5257u);
@@ -176,7 +176,7 @@ TEST(MftScan, FallsBackOnVolumesItCannotRead) {
         Bytes img = v.image();
         if (c.cut) c.cut(img);
         MemoryVolumeBytes bytes(img);
-        node root("C:\\");
+        Node root("C:\\");
         Progress progress;
         MftCounts counts;
         EXPECT_TRUE(readMft(Context::background(), bytes, root, progress, counts)) << c.what;
@@ -205,12 +205,12 @@ TEST(MftScan, RootsAreReadFromTheTableOnlyWhereTheVolumeOpens) {
     Root folderMount{"C:\\mnt\\x\\", "C:", "NTFS", "SSD", 100, 1000};
     Progress progress;
     for (const Root* r : {&fat, &folderMount}) {
-        node n(r->Path);
+        Node n(r->Path);
         MftCounts counts;
         EXPECT_FALSE(readRootMft(Context::background(), *r, raw, n, progress, counts)) << r->Path;
     }
     EXPECT_TRUE(raw.opened.empty());
-    node n("C:\\");
+    Node n("C:\\");
     MftCounts counts;
     ASSERT_TRUE(readRootMft(Context::background(), ntfs, raw, n, progress, counts));
     EXPECT_EQ(n.total, 42u);

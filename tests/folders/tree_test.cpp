@@ -11,15 +11,15 @@ namespace {
 constexpr std::uint64_t MB = 1'000'000, GB = 1'000'000'000;
 
 // A node whose own bytes are given; totals come from finish.
-node folder(std::string name, std::uint64_t own, std::uint64_t files = 1) {
-    node n(std::move(name));
+Node folder(std::string name, std::uint64_t own, std::uint64_t files = 1) {
+    Node n(std::move(name));
     n.own = own;
     n.files = files;
     return n;
 }
 
 template <class... C>
-node with(node n, C... children) {
+Node with(Node n, C... children) {
     (n.children.push_back(std::move(children)), ...);
     return n;
 }
@@ -52,11 +52,11 @@ TEST(FileSize, DataNotOnTheDiskDoesNotCount) {
 }
 
 TEST(Finish, SumsDeepTreesWithoutRecursion) {
-    node root = folder("/", 5);
+    Node root = folder("/", 5);
     root.children.push_back(with(folder("a", 7), folder("b", 11), folder("c", 13, 2)));
     root.children.push_back(folder("d", 0, 0));
     // A chain of 100,000 folders hangs under d, one byte each.
-    node* at = &root.children[1];
+    Node* at = &root.children[1];
     for (int i = 0; i < 100000; ++i) {
         at->children.push_back(folder("x", 1));
         at = &at->children[0];
@@ -74,9 +74,9 @@ TEST(Finish, SumsDeepTreesWithoutRecursion) {
 
 TEST(Prune, ThresholdsOrderAndSummaries) {
     {  // 500 GB root: the threshold is 1.5 GB.
-        node root = with(folder("C:\\", 0), folder("grande", 2 * GB), folder("media", GB), folder("pequena", 10 * MB));
+        Node root = with(folder("C:\\", 0), folder("grande", 2 * GB), folder("media", GB), folder("pequena", 10 * MB));
         root.children[0].own = 2 * GB;
-        node extra = folder("resto", 497 * GB - 10 * MB);
+        Node extra = folder("resto", 497 * GB - 10 * MB);
         root.children.push_back(std::move(extra));
         finish(root);
         ASSERT_EQ(root.total, 500 * GB);
@@ -90,7 +90,7 @@ TEST(Prune, ThresholdsOrderAndSummaries) {
         EXPECT_EQ(t.Children[2].Kind, "other");
     }
     {  // 10 GB root: the threshold is 64 MiB, not 30 MB.
-        node root = with(folder("D:\\", 0), folder("a", 70 * MB), folder("b", 60 * MB), folder("c", 10 * GB - 130 * MB));
+        Node root = with(folder("D:\\", 0), folder("a", 70 * MB), folder("b", 60 * MB), folder("c", 10 * GB - 130 * MB));
         finish(root);
         FolderNode t = prune(root, root.total, 0);
         ASSERT_EQ(t.Children.size(), 3u);
@@ -101,8 +101,8 @@ TEST(Prune, ThresholdsOrderAndSummaries) {
 }
 
 TEST(Prune, FourteenPlacesThenOthersAndOwnFiles) {
-    node root = folder("E:\\", 0);
-    node big = folder("big", 2 * GB, 3);
+    Node root = folder("E:\\", 0);
+    Node big = folder("big", 2 * GB, 3);
     for (int i = 0; i < 20; ++i) big.children.push_back(folder("s" + std::to_string(i), 10 * GB));
     root.children.push_back(std::move(big));
     root.children.push_back(folder("fill", 1000 * GB - 202 * GB));
@@ -124,7 +124,7 @@ TEST(Prune, FourteenPlacesThenOthersAndOwnFiles) {
 }
 
 TEST(Prune, NoSummariesWithoutKeptChildrenAndNoEmptyOthers) {
-    node root = with(folder("F:\\", 5 * GB), folder("vazia", 0, 0), folder("grande", 5 * GB));
+    Node root = with(folder("F:\\", 5 * GB), folder("vazia", 0, 0), folder("grande", 5 * GB));
     finish(root);
     FolderNode t = prune(root, root.total, 0);
     ASSERT_EQ(t.Children.size(), 2u) << "empty small folders give no others entry";
@@ -134,8 +134,8 @@ TEST(Prune, NoSummariesWithoutKeptChildrenAndNoEmptyOthers) {
 }
 
 TEST(Prune, DepthEightEndsTheTreeAndTheJSONHasNoChildKey) {
-    node root = folder("G:\\", 0);
-    node* at = &root;
+    Node root = folder("G:\\", 0);
+    Node* at = &root;
     for (int depth = 1; depth <= 10; ++depth) {
         at->children.push_back(folder("n" + std::to_string(depth), depth == 10 ? GB : 0, depth == 10 ? 1 : 0));
         at = &at->children[0];
@@ -159,7 +159,7 @@ TEST(Prune, DepthEightEndsTheTreeAndTheJSONHasNoChildKey) {
 }
 
 TEST(Prune, NamesBecomeValidUTF8) {
-    node root = folder(std::string("ra\xFFiz"), 1);
+    Node root = folder(std::string("ra\xFFiz"), 1);
     finish(root);
     EXPECT_EQ(prune(root, root.total, 0).Name, "ra\xEF\xBF\xBDiz");
 }
@@ -208,7 +208,7 @@ protected:
     // one for dora, and a Windows\Temp.
     void SetUp() override {
         root_ = folder("C:\\", 0);
-        node users = folder("Users", 0);
+        Node users = folder("Users", 0);
         users.children.push_back(with(folder("ana", 0), folder("Downloads", 3 * GB)));
         users.children.push_back(with(folder("bia", 0), folder("Downloads", 3 * GB)));
         users.children.push_back(with(folder("caio", 0), folder("downloads", 200 * MB)));
@@ -219,7 +219,7 @@ protected:
         lister_.files["C:\\hiberfil.sys"] = 6 * GB;
         lister_.files["C:\\pagefile.sys"] = 50 * MB;
     }
-    node root_;
+    Node root_;
     FakeScanLister lister_{'\\'};
 };
 
@@ -249,7 +249,7 @@ TEST_F(HintsTest, KnownPlacesFoundSizedAndSorted) {
 }
 
 TEST_F(HintsTest, ExpandAndLookup) {
-    std::vector<match> m = expand(root_, "Users/*/Downloads");
+    std::vector<Match> m = expand(root_, "Users/*/Downloads");
     ASSERT_EQ(m.size(), 4u);
     EXPECT_EQ(m[2].rel, "Users/caio/downloads");
     EXPECT_EQ(m[2].n->total, 200 * MB);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "base/file.h"
 #include "support/fill.h"
+#include "support/level_print.h"
 
 namespace qv {
 namespace {
@@ -103,6 +105,65 @@ TEST(ReportJSON, EveryFieldSurvivesARoundTrip) {
         Error err = fromJSON(first, back);
         ASSERT_FALSE(err) << err.message();
         EXPECT_EQ(toJSON(back, indent).value(), first);
+    }
+}
+
+// A report written by an earlier run (-json) is read and written again
+// unchanged, level words included: the page, -render and the comparison all
+// take these bytes as they stand.
+TEST(ReportJSON, StoredReportRoundTripsByteForByte) {
+    auto stored = readFile(QUORVEX_TEST_DATA "/report/full.json");
+    ASSERT_TRUE(stored.ok()) << stored.error().message();
+    Report r = NewReport("quorvex", "0.5.1");
+    Error err = fromJSON(*stored, r);
+    ASSERT_FALSE(err) << err.message();
+    ASSERT_EQ(r.Upgrades.Items.size(), 4u);
+    EXPECT_EQ(r.Upgrades.Items[3].Level, Level::Limited);
+    EXPECT_EQ(r.License.Level, Level::Ok);
+    EXPECT_EQ(r.Stress.Level, Level::None);
+    EXPECT_EQ(toJSON(r, true).value(), *stored);
+}
+
+TEST(ReportJSON, LevelsTravelAsTheirWords) {
+    struct Case { Level level; const char* word; };
+    const Case cases[] = {{Level::None, ""},         {Level::Ok, "ok"},           {Level::Fix, "fix"},
+                          {Level::Warn, "warn"},     {Level::No, "no"},           {Level::Unknown, "unknown"},
+                          {Level::Limited, "limited"}};
+    for (const Case& c : cases) {
+        Report r = NewReport("quorvex", "0.5.1");
+        r.Purchase.Level = c.level;
+        r.Windows11.Checks.push_back(Check{"TPM 2.0", "", "", c.level, ""});
+        const std::string j = compact(r);
+        EXPECT_TRUE(has(j, std::string(R"("purchase":{"level":")") + c.word + "\"")) << c.word;
+        EXPECT_TRUE(has(j, std::string(R"("found":"","level":")") + c.word + "\"")) << c.word;
+        Report back = NewReport("quorvex", "0.5.1");
+        ASSERT_FALSE(fromJSON(j, back)) << c.word;
+        EXPECT_EQ(back.Purchase.Level, c.level) << c.word;
+        ASSERT_EQ(back.Windows11.Checks.size(), 1u);
+        EXPECT_EQ(back.Windows11.Checks[0].Level, c.level) << c.word;
+    }
+}
+
+// The page compares the words exactly, so a word read in another case or one
+// from a later version is no known level: it reads as "could not be
+// determined", which is also how the page shows a word it does not know.
+TEST(ReportJSON, UnknownLevelWordsReadAsUnknownAndNonTextIsAnError) {
+    for (const char* word : {"OK", " ok", "bad", "limitado", R"(ok\u0000)"}) {
+        Report r = NewReport("quorvex", "0.5.1");
+        const std::string doc = std::string(R"({"license":{"level":")") + word + R"("},"stress":{"level":"warn"}})";
+        ASSERT_FALSE(fromJSON(doc, r)) << word;
+        EXPECT_EQ(r.License.Level, Level::Unknown) << word;
+        EXPECT_EQ(r.Stress.Level, Level::Warn) << word;
+    }
+    Report r = NewReport("quorvex", "0.5.1");
+    r.Windows11.Level = Level::Fix;
+    ASSERT_FALSE(fromJSON(R"({"windows11":{"level":null}})", r));
+    EXPECT_EQ(r.Windows11.Level, Level::Fix);
+    for (const char* doc : {R"({"windows11":{"level":3}})", R"({"windows11":{"level":["ok"]}})",
+                            R"({"summary":{"win11Level":true}})"}) {
+        Error err = fromJSON(doc, r);
+        ASSERT_TRUE(err) << doc;
+        EXPECT_NE(err.message().find("espera texto"), std::string::npos) << err.message();
     }
 }
 

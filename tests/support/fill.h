@@ -18,6 +18,8 @@ void fillValue(T& v, int& seed, int depth) {
     ++seed;
     if constexpr (std::is_same_v<T, std::string>) {
         v = "v" + std::to_string(seed) + " ação <&> \"q\"";
+    } else if constexpr (std::is_same_v<T, Level>) {
+        v = static_cast<Level>(1 + seed % static_cast<int>(Level::Limited));  // every word but the empty one
     } else if constexpr (std::is_same_v<T, bool>) {
         v = seed % 2 == 0;
     } else if constexpr (std::is_integral_v<T>) {

@@ -63,7 +63,7 @@ int readImage(qv::Console& console, const std::string& path) {
     };
     auto volume = qv::openImageBytes(path);
     if (!volume.ok()) return fallback(volume.error());
-    qv::node root(kRootName);
+    qv::Node root(kRootName);
     qv::Progress progress;
     qv::MftCounts counts;
     if (qv::Error e = qv::readMft(qv::Context::background(), **volume, root, progress, counts)) return fallback(e);
