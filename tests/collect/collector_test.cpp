@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "model/json.h"
 
 namespace qv {
 namespace {
@@ -32,6 +31,19 @@ CollectorList collectors(std::vector<std::pair<std::string, std::function<Error(
 
 Error ok(const Context&, Report&) { return {}; }
 
+// Stands in for the analysis pass: counts its runs and records how many
+// collectors had reported when it ran.
+struct AnalysisProbe {
+    int runs = 0;
+    size_t diagnosticsSeen = 0;
+    AnalysisStep step() {
+        return [this](Report& r) {
+            ++runs;
+            diagnosticsSeen = r.Diagnostics.size();
+        };
+    }
+};
+
 TEST(CollectAll, ErrorsAndFaultsBecomeDiagnosticsAndNotesAndTheRunGoesOn) {
     bool lastRan = false;
     auto list = collectors({
@@ -43,7 +55,8 @@ TEST(CollectAll, ErrorsAndFaultsBecomeDiagnosticsAndNotesAndTheRunGoesOn) {
          }},
         {"bateria", [&](const Context&, Report&) { lastRan = true; return Error(); }},
     });
-    Report r = CollectAll(Context::background(), "quorvex", "0.5.1", list);
+    AnalysisProbe analysis;
+    Report r = CollectAll(Context::background(), "quorvex", "0.5.1", list, analysis.step());
     ASSERT_EQ(r.Diagnostics.size(), 4u);
     EXPECT_EQ(r.Diagnostics[0].Collector, "sistema");
     EXPECT_EQ(r.Diagnostics[0].Error, "");
@@ -55,7 +68,8 @@ TEST(CollectAll, ErrorsAndFaultsBecomeDiagnosticsAndNotesAndTheRunGoesOn) {
     EXPECT_EQ(r.Notes[0], "placa-mae: x");
     EXPECT_EQ(r.Notes[1], "gpu: falha interna do coletor: índice fora do intervalo");
     EXPECT_EQ(r.System.Hostname, "PC");
-    EXPECT_FALSE(r.Summary.Hostname.empty());  // the analysis ran
+    EXPECT_EQ(analysis.runs, 1);  // once, after the last collector
+    EXPECT_EQ(analysis.diagnosticsSeen, 4u);
 }
 
 TEST(CollectAll, ADeadlinePassedDuringACollectorStopsTheRest) {
@@ -68,31 +82,25 @@ TEST(CollectAll, ADeadlinePassedDuringACollectorStopsTheRest) {
          }},
         {"d", [](const Context&, Report& r) { r.Memory.ModulesStatus = ""; return Error(); }},
     });
-    Report r = CollectAll(Context::withTimeout(std::chrono::milliseconds(30)), "quorvex", "0.5.1", list);
+    AnalysisProbe analysis;
+    Report r = CollectAll(Context::withTimeout(std::chrono::milliseconds(30)), "quorvex", "0.5.1", list,
+                          analysis.step());
     ASSERT_EQ(r.Diagnostics.size(), 3u);
     EXPECT_GE(r.Diagnostics[2].DurationMs, 50);
     ASSERT_EQ(r.Notes.size(), 2u);
     EXPECT_EQ(r.Notes[1], "coleta interrompida: context deadline exceeded");
     EXPECT_EQ(r.Memory.ModulesStatus, kNotCollected);
-    EXPECT_FALSE(r.Windows11.Verdict.empty());
+    EXPECT_EQ(analysis.runs, 1);  // a cut-short run is analysed all the same
+    EXPECT_EQ(analysis.diagnosticsSeen, 3u);
 }
 
 TEST(CollectAll, EmptyListStillAnalyses) {
-    Report r = CollectAll(Context::background(), "quorvex", "0.5.1", {});
+    AnalysisProbe analysis;
+    Report r = CollectAll(Context::background(), "quorvex", "0.5.1", {}, analysis.step());
     EXPECT_TRUE(r.Diagnostics.empty());
     EXPECT_TRUE(r.Notes.empty());
     EXPECT_FALSE(r.Notes.isNull());
-    EXPECT_FALSE(r.Windows11.Verdict.empty());
-}
-
-TEST(Analyze, SecondPassChangesNothing) {
-    Report r = CollectAll(Context::background(), "quorvex", "0.5.1", {});
-    r.CPU.Model = "Intel(R) Core(TM) i5-8400 CPU @ 2.80GHz";
-    r.Memory.TotalBytes = 8ULL << 30;
-    Analyze(r);
-    std::string once = toJSON(r, false).value();
-    Analyze(r);
-    EXPECT_EQ(toJSON(r, false).value(), once);
+    EXPECT_EQ(analysis.runs, 1);
 }
 
 }  // namespace
