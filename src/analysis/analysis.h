@@ -6,7 +6,8 @@
 namespace qv {
 
 // The whole pass, in order: virtualisation, upgrades, Windows 11, temperature,
-// purchase, summary. A fault inside a step becomes a note, never a lost report.
+// purchase, summary. A fault inside the upgrade or the verdict steps becomes a
+// note; the report is never lost to it.
 void Analyze(Report& report);
 
 // Names the hypervisor from the board and firmware texts when the

@@ -5,8 +5,16 @@
 namespace qv {
 
 namespace {
+
 constexpr size_t kRegexInputMax = 256;
+
+bool isBoundary(char c, WordBoundary boundary) {
+    if (boundary == WordBoundary::Blank) return c == ' ';
+    bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return !word;
 }
+
+}  // namespace
 
 std::regex asciiRegex(const char* pattern, bool icase) {
     std::regex re;
@@ -18,16 +26,6 @@ std::regex asciiRegex(const char* pattern, bool icase) {
 }
 
 std::string regexInput(std::string_view s) { return std::string(s.substr(0, kRegexInputMax)); }
-
-namespace {
-
-bool isBoundary(char c, WordBoundary boundary) {
-    if (boundary == WordBoundary::Blank) return c == ' ';
-    bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    return !word;
-}
-
-}  // namespace
 
 bool containsWord(std::string_view text, std::string_view phrase, WordBoundary boundary) {
     if (phrase.empty()) return false;

@@ -28,7 +28,7 @@ enum class DurationStyle {
     // Time that has passed, in whole minutes: "0 min", "1 h, 1 min",
     // "1 dia, 1 h, 1 min", "2 dias, 2 h". Fractions of a minute are dropped.
     Elapsed,
-    // A forecast, rounded up to a round figure: "uns 10 segundos",
+    // A forecast in round figures: "uns 10 segundos",
     // "cerca de 20 segundos", "cerca de 1 minuto", "cerca de 3 minutos".
     Estimate,
 };

@@ -97,7 +97,8 @@ std::string Question(const std::vector<Root>& roots) {
     std::string text =
         "O quorvex vai gerar o inventário deste computador (uns 5 segundos).\n\n"
         "A análise opcional das pastas que mais ocupam espaço mostra só pastas, nunca nomes de arquivos.\n";
-    text += qv::sprintf("Neste computador ela leva %s (%s usados%s).\n\n", HumanDuration(scanEstimate(roots), DurationStyle::Estimate).c_str(),
+    text += qv::sprintf("Neste computador ela leva %s (%s usados%s).\n\n",
+                        HumanDuration(scanEstimate(roots), DurationStyle::Estimate).c_str(),
                         humanGB(usedBytes(roots)).c_str(), mediaSuffix(roots).c_str());
     text += "Referência para a análise das pastas:\n";
     struct Reference {

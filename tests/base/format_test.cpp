@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -27,7 +28,7 @@ TEST(HumanDuration, ElapsedCountsWholeMinutes) {
             << c.seconds;
 }
 
-TEST(HumanDuration, EstimateRoundsUpToARoundFigure) {
+TEST(HumanDuration, EstimateInRoundFigures) {
     struct Case {
         double seconds;
         const char* text;
