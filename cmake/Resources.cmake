@@ -14,10 +14,12 @@ function(quorvex_add_resources target)
     DEPENDS ${res}/quorvex.svg ${PROJECT_SOURCE_DIR}/scripts/make-ico.py
     COMMENT "Drawing the program icon"
     VERBATIM)
+  # The manifest carries the project's version.
+  configure_file(${res}/quorvex.manifest.in ${out}/quorvex.manifest @ONLY)
   target_sources(${target} PRIVATE ${res}/quorvex.rc ${out}/quorvex.ico)
   # windres finds the files named in the .rc through the include path; it
   # does not track them, hence OBJECT_DEPENDS.
   set_source_files_properties(${res}/quorvex.rc PROPERTIES
-    INCLUDE_DIRECTORIES "${out};${res}"
-    OBJECT_DEPENDS "${out}/quorvex.ico;${res}/quorvex.manifest")
+    INCLUDE_DIRECTORIES "${out};${res};${PROJECT_BINARY_DIR}/generated"
+    OBJECT_DEPENDS "${out}/quorvex.ico;${out}/quorvex.manifest;${PROJECT_BINARY_DIR}/generated/base/version.h")
 endfunction()

@@ -5,6 +5,7 @@
 #include "analysis/rules.h"
 #include "base/format.h"
 #include "base/text.h"
+#include "collect/numbers.h"
 
 namespace qv {
 
@@ -97,23 +98,6 @@ void addBoardSearchLink(UpgradeItem& item, const Report& r) {
     item.Links.push_back({"Lista de CPUs suportadas pela " + board, searchURL(board + " CPU support list")});
 }
 
-bool isWordChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool containsWholeWord(std::string_view text, std::string_view word) {
-    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
-        size_t end = at + word.size();
-        if ((at == 0 || !isWordChar(text[at - 1])) && (end == text.size() || !isWordChar(text[end]))) return true;
-    }
-    return false;
-}
-
-std::string upperASCII(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 void socketVerdict(UpgradeItem& item, const Report& r, const SocketMatch& found) {
     const ChipsetGroup& texts = found.group ? *found.group : found.socket->defaults;
@@ -148,10 +132,10 @@ void socketVerdict(UpgradeItem& item, const Report& r, const SocketMatch& found)
 
 bool isTopCPU(const std::string& model, const std::string& best) {
     static const std::regex token = asciiRegex(R"(\b\d{3,5}[A-Z0-9]*\b)");
-    const std::string upperModel = upperASCII(model);
-    const std::string upperBest = upperASCII(regexInput(best));
+    const std::string upperModel = toUpperASCII(model);
+    const std::string upperBest = toUpperASCII(regexInput(best));
     for (auto it = std::sregex_iterator(upperBest.begin(), upperBest.end(), token); it != std::sregex_iterator(); ++it)
-        if (containsWholeWord(upperModel, it->str())) return true;
+        if (containsWord(upperModel, it->str(), WordBoundary::NonWordChar)) return true;
     return false;
 }
 

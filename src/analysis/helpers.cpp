@@ -1,15 +1,20 @@
 #include <locale>
 
 #include "analysis/rules.h"
-#include "base/format.h"
-#include "base/text.h"
-#include "collect/numbers.h"
 
 namespace qv {
 
 namespace {
+
 constexpr size_t kRegexInputMax = 256;
+
+bool isBoundary(char c, WordBoundary boundary) {
+    if (boundary == WordBoundary::Blank) return c == ' ';
+    bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return !word;
 }
+
+}  // namespace
 
 std::regex asciiRegex(const char* pattern, bool icase) {
     std::regex re;
@@ -22,20 +27,14 @@ std::regex asciiRegex(const char* pattern, bool icase) {
 
 std::string regexInput(std::string_view s) { return std::string(s.substr(0, kRegexInputMax)); }
 
-std::string ghzText(double mhz) { return decimalComma(qv::sprintf("%.2f GHz", mhz / 1000)); }
-
-std::string decimalComma(std::string s) {
-    if (size_t dot = s.find('.'); dot != std::string::npos) s[dot] = ',';
-    return s;
-}
-
-std::string bytes1024(u64 n) { return humanBytes(kUnits1024, static_cast<double>(n), 1024); }
-std::string bytes1000(u64 n) { return humanBytes(kUnits1000, static_cast<double>(n), 1000); }
-
-std::string stripGPUVendor(std::string name) {
-    for (std::string_view prefix : {"NVIDIA ", "AMD ", "Intel ", "Intel(R) "})
-        if (startsWith(name, prefix)) name.erase(0, prefix.size());
-    return name;
+bool containsWord(std::string_view text, std::string_view phrase, WordBoundary boundary) {
+    if (phrase.empty()) return false;
+    for (size_t at = text.find(phrase); at != std::string_view::npos; at = text.find(phrase, at + 1)) {
+        size_t end = at + phrase.size();
+        if ((at == 0 || isBoundary(text[at - 1], boundary)) && (end == text.size() || isBoundary(text[end], boundary)))
+            return true;
+    }
+    return false;
 }
 
 std::string searchURL(const std::string& query) {
@@ -53,16 +52,6 @@ std::string searchURL(const std::string& query) {
         }
     }
     return "https://www.google.com/search?q=" + q;
-}
-
-std::string thousandsBR(u64 n) {
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
-        out += digits[i];
-    }
-    return out;
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include "analysis/rules.h"
 #include "base/format.h"
 #include "base/text.h"
+#include "collect/numbers.h"
 
 namespace qv {
 
@@ -82,10 +83,7 @@ void addFacts(UpgradeItem& item, const MemoryInfo& mem, const MemoryCounts& c) {
 }  // namespace
 
 bool isSolderedModule(const MemoryModule& m) {
-    std::string type = m.Type;
-    for (char& ch : type)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    if (startsWith(type, "LPDDR")) return true;
+    if (startsWith(toUpperASCII(m.Type), "LPDDR")) return true;
     const std::string form = toLowerASCII(m.FormFactor);
     for (const char* f : {"row of chips", "chip", "smd", "bga", "fpbga"})
         if (form == f) return true;

@@ -6,6 +6,8 @@
 #include "analysis/rules.h"
 #include "base/format.h"
 #include "base/text.h"
+#include "collect/numbers.h"
+#include "collect/summary.h"
 
 namespace qv {
 
@@ -36,9 +38,7 @@ bool reportsFailure(const std::string& health) {
 }
 
 bool isMechanical(const std::string& type) {
-    std::string t = type;
-    for (char& c : t)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string t = toUpperASCII(type);
     return (t.find("HDD") != std::string::npos || t == "HD") && t.find("SSD") == std::string::npos;
 }
 
@@ -51,7 +51,7 @@ Check diskCheck(const Report& r, const PhysicalDisk& d) {
     std::vector<std::string> parts;
     if (!d.Health.empty()) parts.push_back("saúde " + d.Health);
     if (wear) parts.push_back(qv::sprintf("%lld%% da vida útil usada", static_cast<long long>(*wear)));
-    if (hours > 0) parts.push_back(thousandsBR(static_cast<u64>(hours)) + " h ligado");
+    if (hours > 0) parts.push_back(thousands(static_cast<u64>(hours)) + " h ligado");
     c.Found = parts.empty() ? "sem dados de saúde" : join(parts, " · ");
 
     if (reportsFailure(d.Health)) {
@@ -66,7 +66,7 @@ Check diskCheck(const Report& r, const PhysicalDisk& d) {
     } else if (hours >= kManyHours) {
         c.Level = Level::Warn;
         c.Advice = qv::sprintf("Muito tempo ligado: %s horas são cerca de %lld anos ligado 8 horas por dia.",
-                               thousandsBR(static_cast<u64>(hours)).c_str(),
+                               thousands(static_cast<u64>(hours)).c_str(),
                                static_cast<long long>(hours / kHoursPerYear));
     } else if (!d.Health.empty() || wear || hours != 0) {
         c.Level = Level::Ok;

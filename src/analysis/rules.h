@@ -46,28 +46,27 @@ struct Win11CPU {
 };
 Win11CPU win11CPU(const std::string& model);
 std::string normalizeCPUName(const std::string& name);
-bool containsWord(std::string_view text, std::string_view phrase);
 int intelGen(std::string_view digits);
 
-// ---- purchase ----
-
-std::string thousandsBR(u64 n);
-
 // ---- shared helpers ----
+
+// What may stand next to a whole word or phrase. The AMD processor list names
+// phrases that only a blank separates ("amd-ryzen 5 5600" holds no
+// "ryzen 5 5600"); model tokens end wherever a regular expression's \b would
+// ("I7-7700" holds "7700").
+enum class WordBoundary {
+    Blank,        // a space, or the start or end of the text
+    NonWordChar,  // anything but an ASCII letter, digit or '_', or the start or end
+};
+// True when phrase occurs in text with a boundary on both sides; every
+// occurrence is tried. An empty phrase is never contained.
+bool containsWord(std::string_view text, std::string_view phrase, WordBoundary boundary = WordBoundary::Blank);
 
 // Patterns use ASCII classes whatever the program's locale is.
 std::regex asciiRegex(const char* pattern, bool icase = false);
 // Model and adapter names are short; a longer text (a hand-edited report) is
 // cut so that the backtracking matcher cannot exhaust the stack.
 std::string regexInput(std::string_view s);
-// "7.8 GiB" -> "7,8 GiB": the first point becomes a comma.
-std::string decimalComma(std::string s);
-// 3450 MHz -> "3,45 GHz".
-std::string ghzText(double mhz);
-std::string bytes1024(u64 n);
-std::string bytes1000(u64 n);
-// An adapter's name without its maker's word ("NVIDIA ", "AMD ", "Intel ", "Intel(R) ").
-std::string stripGPUVendor(std::string name);
 // A web search page for the query, escaped as a form value.
 std::string searchURL(const std::string& query);
 

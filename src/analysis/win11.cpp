@@ -5,6 +5,7 @@
 #include "analysis/rules.h"
 #include "base/format.h"
 #include "base/text.h"
+#include "collect/numbers.h"
 
 namespace qv {
 

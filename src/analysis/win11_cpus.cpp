@@ -188,15 +188,6 @@ std::string normalizeCPUName(const std::string& name) {
     return trimSpace(std::regex_replace(n, spaces, " "));
 }
 
-bool containsWord(std::string_view text, std::string_view phrase) {
-    if (phrase.empty()) return false;
-    for (size_t at = text.find(phrase); at != std::string_view::npos; at = text.find(phrase, at + 1)) {
-        size_t end = at + phrase.size();
-        if ((at == 0 || text[at - 1] == ' ') && (end == text.size() || text[end] == ' ')) return true;
-    }
-    return false;
-}
-
 int intelGen(std::string_view digits) {
     for (char c : digits)
         if (c < '0' || c > '9') return 0;

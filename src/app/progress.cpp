@@ -1,6 +1,5 @@
 #include "app/progress.h"
 
-#include "analysis/rules.h"
 #include "base/text.h"
 
 namespace qv {
@@ -18,7 +17,5 @@ void TerminalProgress::finish() {
     shown_ = false;
     last_ = 0;
 }
-
-std::string thousands(std::uint64_t n) { return thousandsBR(n); }
 
 }  // namespace qv

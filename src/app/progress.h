@@ -22,7 +22,4 @@ private:
     bool shown_ = false;
 };
 
-// 1234567 → "1.234.567".
-std::string thousands(std::uint64_t n);
-
 }  // namespace qv

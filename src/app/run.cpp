@@ -8,6 +8,7 @@
 #include "app/output.h"
 #include "app/stress_console.h"
 #include "app/summary_console.h"
+#include "analysis/analysis.h"
 #include "base/context.h"
 #include "base/file.h"
 #include "collect/collector.h"
@@ -37,7 +38,7 @@ StressTest temperatureTest(const Options& o, RunEnvironment& env) {
         sensor = own.get();
     }
     StressClock& clock = env.stressClock ? *env.stressClock : steadyStressClock();
-    return runStress(env.console, o.StressDuration, *sensor, clock);
+    return runTemperatureTest(env.console, o.StressDuration, *sensor, clock);
 }
 
 Result<Report> collect(const Options& o, RunEnvironment& env) {
@@ -50,7 +51,7 @@ Result<Report> collect(const Options& o, RunEnvironment& env) {
     Context ctx = Context::withTimeout(o.Timeout);
     env.console.out("Coletando informações do computador...\n");
     CollectorList collectors = makeCollectors(env.platform);
-    Report report = CollectAll(ctx, kToolName, kToolVersion, collectors);
+    Report report = CollectAll(ctx, kToolName, kToolVersion, collectors, Analyze);
     if (mode == Mode::Purchase) report.Tool.Mode = "usado";
     if (mode == Mode::InventoryAndFolders) report.Folders = scanFolders(env.console, env.platform, roots, o.FoldersLimit);
     if (stress) report.Stress = temperatureTest(o, env);

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "analysis/rules.h"
 #include "app/progress.h"
 #include "base/format.h"
 #include "base/text.h"
+#include "collect/numbers.h"
 
 namespace qv {
 
@@ -34,7 +34,7 @@ std::string stressProgressLine(StressDuration elapsed, StressDuration total, dou
     return join(parts, " · ");
 }
 
-StressTest runStress(Console& console, StressDuration duration, StressSensor& sensor, StressClock& clock) {
+StressTest runTemperatureTest(Console& console, StressDuration duration, StressSensor& sensor, StressClock& clock) {
     console.out(stressAnnouncement(duration));
     TerminalProgress display(console);
     StressTest test = RunStress(duration, sensor, clock, [&](StressDuration elapsed, StressDuration total,

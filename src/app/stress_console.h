@@ -8,7 +8,8 @@
 
 namespace qv {
 
-StressTest runStress(Console& console, StressDuration duration, StressSensor& sensor, StressClock& clock);
+// RunStress with its announcement and live line on the console.
+StressTest runTemperatureTest(Console& console, StressDuration duration, StressSensor& sensor, StressClock& clock);
 
 // "Teste de temperatura: o processador vai ficar em carga total por …"
 std::string stressAnnouncement(StressDuration duration);

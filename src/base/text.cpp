@@ -11,9 +11,12 @@ namespace {
 bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 char lowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+bool isSurrogate(unsigned long cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
+
 // Decodes one code point at s[i]; returns the code point or -1 for an invalid
-// sequence, and the number of bytes consumed (at least 1).
-long decodeUTF8(std::string_view s, size_t i, size_t& len) {
+// sequence, and the number of bytes consumed (at least 1). An encoded
+// surrogate is invalid unless lone says to keep it.
+long decodeUTF8(std::string_view s, size_t i, size_t& len, LoneSurrogates lone = LoneSurrogates::Replace) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     len = 1;
     if (c < 0x80) return c;
@@ -30,7 +33,8 @@ long decodeUTF8(std::string_view s, size_t i, size_t& len) {
         if ((d & 0xC0) != 0x80) return -1;
         cp = (cp << 6) | (d & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    if (cp < min || cp > 0x10FFFF) return -1;
+    if (isSurrogate(static_cast<unsigned long>(cp)) && lone == LoneSurrogates::Replace) return -1;
     len = need + 1;
     return cp;
 }
@@ -79,10 +83,11 @@ std::string toLowerASCII(std::string_view s) {
     return out;
 }
 
+char toUpperASCII(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string toUpperASCII(std::string_view s) {
     std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : out) c = toUpperASCII(c);
     return out;
 }
 
@@ -159,12 +164,12 @@ namespace {
 
 // UTF-8 to UTF-16 code units in any 16-bit character type.
 template <class S>
-S toUTF16Units(std::string_view utf8) {
+S toUTF16Units(std::string_view utf8, LoneSurrogates lone) {
     S out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         size_t len;
-        long cp = decodeUTF8(utf8, i, len);
+        long cp = decodeUTF8(utf8, i, len, lone);
         i += len;
         if (cp < 0) cp = 0xFFFD;
         if (cp >= 0x10000) {
@@ -178,9 +183,9 @@ S toUTF16Units(std::string_view utf8) {
     return out;
 }
 
-// UTF-16 code units to UTF-8; an unpaired surrogate becomes U+FFFD.
+// UTF-16 code units to UTF-8.
 template <class C>
-std::string fromUTF16Units(std::basic_string_view<C> text) {
+std::string fromUTF16Units(std::basic_string_view<C> text, LoneSurrogates lone) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -192,7 +197,7 @@ std::string fromUTF16Units(std::basic_string_view<C> text) {
                 ++i;
             }
         }
-        if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+        if (isSurrogate(cp) && lone == LoneSurrogates::Replace) cp = 0xFFFD;
         appendUTF8(out, cp);
     }
     return out;
@@ -200,33 +205,33 @@ std::string fromUTF16Units(std::basic_string_view<C> text) {
 
 }  // namespace
 
-std::wstring widen(std::string_view utf8) {
-    if constexpr (sizeof(wchar_t) == 2) return toUTF16Units<std::wstring>(utf8);
+std::wstring widen(std::string_view utf8, LoneSurrogates lone) {
+    if constexpr (sizeof(wchar_t) == 2) return toUTF16Units<std::wstring>(utf8, lone);
     std::wstring out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         size_t len;
-        long cp = decodeUTF8(utf8, i, len);
+        long cp = decodeUTF8(utf8, i, len, lone);
         i += len;
         out += static_cast<wchar_t>(cp < 0 ? 0xFFFD : cp);
     }
     return out;
 }
 
-std::string narrow(std::wstring_view wide) {
-    if constexpr (sizeof(wchar_t) == 2) return fromUTF16Units(wide);
+std::string narrow(std::wstring_view wide, LoneSurrogates lone) {
+    if constexpr (sizeof(wchar_t) == 2) return fromUTF16Units(wide, lone);
     std::string out;
     out.reserve(wide.size());
     for (wchar_t c : wide) {
         unsigned long cp = static_cast<unsigned long>(c);
-        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+        if ((isSurrogate(cp) && lone == LoneSurrogates::Replace) || cp > 0x10FFFF) cp = 0xFFFD;
         appendUTF8(out, cp);
     }
     return out;
 }
 
-std::u16string utf16(std::string_view utf8) { return toUTF16Units<std::u16string>(utf8); }
+std::u16string utf16(std::string_view utf8, LoneSurrogates lone) { return toUTF16Units<std::u16string>(utf8, lone); }
 
-std::string fromUTF16(std::u16string_view text) { return fromUTF16Units(text); }
+std::string fromUTF16(std::u16string_view text, LoneSurrogates lone) { return fromUTF16Units(text, lone); }
 
 }  // namespace qv

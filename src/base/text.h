@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf16.h"
+
 namespace qv {
 
 std::string trimSpace(std::string_view s);
@@ -13,6 +15,8 @@ std::string trimSpace(std::string_view s);
 std::string lastPathElement(std::string_view path);
 std::string toLowerASCII(std::string_view s);
 std::string toUpperASCII(std::string_view s);
+// Only a-z change, whatever the program's locale is.
+char toUpperASCII(char c);
 bool equalFoldASCII(std::string_view a, std::string_view b);
 bool startsWith(std::string_view s, std::string_view prefix);
 bool endsWith(std::string_view s, std::string_view suffix);
@@ -30,7 +34,8 @@ size_t utf8Length(std::string_view s);
 // Replaces invalid UTF-8 sequences by U+FFFD so that every text is valid UTF-8.
 std::string validUTF8(std::string_view s);
 
-std::wstring widen(std::string_view utf8);      // UTF-8 -> UTF-16 (wchar_t on Windows)
-std::string narrow(std::wstring_view wide);     // UTF-16/32 -> UTF-8
+// UTF-8 -> UTF-16 (wchar_t on Windows) and back; UTF-32 where wchar_t is wider.
+std::wstring widen(std::string_view utf8, LoneSurrogates lone = LoneSurrogates::Replace);
+std::string narrow(std::wstring_view wide, LoneSurrogates lone = LoneSurrogates::Replace);
 
 }  // namespace qv

@@ -1,18 +1,9 @@
 #include "collect/collector.h"
 
 #include <chrono>
-#include <exception>
-#include <functional>
-
-#include "analysis/analysis.h"
-#include "collect/summary.h"
-#include "collectors/system.h"
 
 namespace qv {
 
-namespace {
-
-// The fault's value in its plain text form.
 std::string faultText(std::exception_ptr fault) {
     try {
         std::rethrow_exception(fault);
@@ -27,18 +18,6 @@ std::string faultText(std::exception_ptr fault) {
     }
 }
 
-// Runs step; a fault escaping it is returned as its text.
-std::optional<std::string> guarded(const std::function<void()>& step) {
-    try {
-        step();
-        return std::nullopt;
-    } catch (...) {
-        return faultText(std::current_exception());
-    }
-}
-
-}  // namespace
-
 Error runCollector(const Context& ctx, Collector& collector, Report& report) {
     try {
         return collector.Collect(ctx, report);
@@ -48,7 +27,7 @@ Error runCollector(const Context& ctx, Collector& collector, Report& report) {
 }
 
 Report CollectAll(const Context& ctx, const std::string& toolName, const std::string& version,
-                  const CollectorList& collectors) {
+                  const CollectorList& collectors, const AnalysisStep& analyze) {
     Report report = NewReport(toolName, version);
     for (const auto& collector : collectors) {
         auto start = std::chrono::steady_clock::now();
@@ -67,23 +46,8 @@ Report CollectAll(const Context& ctx, const std::string& toolName, const std::st
             break;
         }
     }
-    Analyze(report);
+    if (analyze) analyze(report);
     return report;
-}
-
-void Analyze(Report& report) {
-    inferVirtualization(report);
-    if (auto fault = guarded([&] { analyzeUpgrades(report); }))
-        report.Notes.push_back("análise de upgrades: falha interna: " + *fault);
-    // The purchase checks read the Windows 11 and temperature verdicts, so the
-    // three share one guard and stop together.
-    if (auto fault = guarded([&] {
-            report.Windows11 = win11Readiness(report);
-            analyzeStress(report);
-            analyzePurchase(report);
-        }))
-        report.Notes.push_back("análise do Windows 11: falha interna: " + *fault);
-    report.Summary = buildSummary(report);
 }
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #pragma once
 // The collector contract and the collection run.
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,14 +23,20 @@ public:
 
 using CollectorList = std::vector<std::unique_ptr<Collector>>;
 
+// The text of a caught fault: an exception's message, a thrown text, or
+// "exceção desconhecida".
+std::string faultText(std::exception_ptr fault);
+
 // Runs one collector; a fault escaping it becomes "falha interna do coletor: …".
 Error runCollector(const Context& ctx, Collector& collector, Report& report);
 
-// Runs the collectors in order under ctx's deadline, then Analyze. Never fails.
-Report CollectAll(const Context& ctx, const std::string& toolName, const std::string& version,
-                  const CollectorList& collectors);
+// What turns the collected facts into verdicts; the program passes Analyze.
+// Handed in so that the collection run does not depend on the analysis.
+using AnalysisStep = std::function<void(Report&)>;
 
-// The analysis pass; every step replaces its section, so it may run again.
-void Analyze(Report& report);
+// Runs the collectors in order under ctx's deadline, then analyze once, after
+// the last collector. Never fails.
+Report CollectAll(const Context& ctx, const std::string& toolName, const std::string& version,
+                  const CollectorList& collectors, const AnalysisStep& analyze);
 
 }  // namespace qv

@@ -40,4 +40,9 @@ std::string humanBytes(const ByteUnits& units, double value, double base) {
     return qv::sprintf("%.1f %s", value, units.names[unit]);
 }
 
+std::string bytes1024(std::uint64_t n) { return humanBytes(kUnits1024, static_cast<double>(n), 1024); }
+std::string bytes1000(std::uint64_t n) { return humanBytes(kUnits1000, static_cast<double>(n), 1000); }
+
+std::string ghzText(double mhz) { return decimalComma(qv::sprintf("%.2f GHz", mhz / 1000)); }
+
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 // Number helpers every producer of the report uses, so values stay finite and
 // are rounded and sized the same way everywhere.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,10 @@ double average(const std::vector<double>& values);
 std::vector<double> cleanFloats(const std::vector<double>& values);
 // "1.5 KiB", "1 GiB", "500.1 GB": whole values without decimals.
 std::string humanBytes(const ByteUnits& units, double value, double base);
+// humanBytes in base-1024 units ("7.8 GiB") and in base-1000 units ("500.1 GB").
+std::string bytes1024(std::uint64_t n);
+std::string bytes1000(std::uint64_t n);
+// 3450 MHz -> "3,45 GHz".
+std::string ghzText(double mhz);
 
 }  // namespace qv

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <map>
 
-#include "analysis/rules.h"
 #include "base/format.h"
 #include "base/text.h"
 #include "collect/numbers.h"
-#include "collectors/system.h"
 
 namespace qv {
 
@@ -121,10 +119,16 @@ std::string shortArea(const std::string& area) {
 std::string processorTime(double seconds) {
     if (!(seconds >= 60)) return qv::sprintf("%.0f s", seconds);
     // A hand-edited report may hold any number; keep the conversion defined.
-    return humanDuration(static_cast<u64>(std::min(seconds, 1e18)));
+    return HumanDuration(std::chrono::duration<double>(std::min(seconds, 1e18)), DurationStyle::Elapsed);
 }
 
 }  // namespace
+
+std::string stripGPUVendor(std::string name) {
+    for (std::string_view prefix : {"NVIDIA ", "AMD ", "Intel ", "Intel(R) "})
+        if (startsWith(name, prefix)) name.erase(0, prefix.size());
+    return name;
+}
 
 std::string describeModules(const List<MemoryModule>& modules) {
     std::map<std::string, int> counts;  // ordered by byte value, as the text wants

@@ -13,6 +13,9 @@ qv::Summary buildSummary(const Report& report);
 
 using SummaryLine = std::pair<std::string, std::string>;  // headline, detail
 
+// An adapter's name without its maker's word ("NVIDIA ", "AMD ", "Intel ", "Intel(R) ").
+std::string stripGPUVendor(std::string name);
+
 std::string describeModules(const List<MemoryModule>& modules);
 SummaryLine programsSummary(const ProcessesSection& processes);
 SummaryLine licenseSummary(const LicenseInfo& license);

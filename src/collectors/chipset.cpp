@@ -26,7 +26,7 @@ bool known(std::string_view name) { return std::find(std::begin(kChipsets), std:
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 && static_cast<unsigned char>(c) < 0x80; }
 bool isFamilyLetter(char c) {
-    return std::string_view("ABHQXZW").find(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))) !=
+    return std::string_view("ABHQXZW").find(toUpperASCII(c)) !=
            std::string_view::npos;
 }
 

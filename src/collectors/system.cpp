@@ -26,19 +26,6 @@ std::string zoneName(const LocalTime& t) {
 
 }  // namespace
 
-std::string humanDuration(std::uint64_t s) {
-    std::vector<std::string> parts;
-    std::uint64_t days = s / 86400;
-    std::uint64_t hours = (s % 86400) / 3600;
-    std::uint64_t minutes = (s % 3600) / 60;
-    if (days == 1) parts.push_back("1 dia");
-    else if (days > 1) parts.push_back(qv::sprintf("%llu dias", static_cast<unsigned long long>(days)));
-    if (hours != 0) parts.push_back(qv::sprintf("%llu h", static_cast<unsigned long long>(hours)));
-    if (minutes != 0 || (days == 0 && hours == 0))
-        parts.push_back(qv::sprintf("%llu min", static_cast<unsigned long long>(minutes)));
-    return join(parts, ", ");
-}
-
 std::string formatOffset(long seconds) {
     const char* sign = seconds >= 0 ? "+" : "-";
     long a = seconds >= 0 ? seconds : -seconds;
@@ -79,38 +66,19 @@ Error SystemCollector::Collect(const Context& ctx, Report& report) {
     if (s.Hostname.empty()) s.Hostname = h.Hostname;
     s.OS = h.OS;
     s.Platform = h.Platform;
-    if (!s.Platform.empty() && s.Platform[0] >= 'a' && s.Platform[0] <= 'z') s.Platform[0] = char(s.Platform[0] - 'a' + 'A');
+    if (!s.Platform.empty()) s.Platform[0] = toUpperASCII(s.Platform[0]);
     s.PlatformFamily = h.PlatformFamily;
     s.PlatformVersion = h.PlatformVersion;
     s.KernelVersion = h.KernelVersion;
     s.KernelArch = h.KernelArch;
     s.UptimeSeconds = h.Uptime;
-    s.Uptime = humanDuration(h.Uptime);
+    s.Uptime = HumanDuration(std::chrono::duration<double>(static_cast<double>(h.Uptime)), DurationStyle::Elapsed);
     if (h.BootTime != 0) s.BootTime = formatLocalDateTime(toLocalTime(static_cast<std::int64_t>(h.BootTime)));
     if (!h.VirtualizationSystem.empty())
         s.Virtualization = trimSpace(h.VirtualizationSystem + " (" + h.VirtualizationRole + ")");
     s.HostID = h.HostID;
     s.Procs = h.Procs;
     return Error();
-}
-
-void inferVirtualization(Report& report) {
-    if (!report.System.Virtualization.empty()) return;
-    const BoardInfo& b = report.Board;
-    std::string text = toLowerASCII(join({b.SystemVendor, b.SystemProduct, b.SystemVersion, b.Manufacturer, b.Product,
-                                          b.BIOSVendor, b.BIOSVersion},
-                                         " | "));
-    auto has = [&](std::string_view needle) { return text.find(needle) != std::string::npos; };
-    const char* name = nullptr;
-    if (has("qemu") || has("kvm")) name = "QEMU/KVM";
-    else if (has("vmware")) name = "VMware";
-    else if (has("virtualbox") || has("innotek")) name = "VirtualBox";
-    else if (has("parallels")) name = "Parallels";
-    else if (has("xen")) name = "Xen";
-    else if (has("bochs")) name = "Bochs";
-    else if (has("bhyve")) name = "bhyve";
-    else if (has("microsoft corporation") && has("virtual machine")) name = "Hyper-V";
-    if (name) report.System.Virtualization = std::string(name) + " (guest)";
 }
 
 }  // namespace qv

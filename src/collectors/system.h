@@ -20,17 +20,11 @@ private:
     Platform& platform_;
 };
 
-// "0 min", "1 h, 1 min", "1 dia, 1 h, 1 min", "2 dias, 2 h"
-std::string humanDuration(std::uint64_t seconds);
 // "+00:00", "-03:00", "+05:30"
 std::string formatOffset(long seconds);
 // 2024-05-01T14:03:09-03:00, or ...Z at offset zero.
 std::string formatRFC3339(const LocalTime& t);
 // 2024-05-01 08:15:00
 std::string formatLocalDateTime(const LocalTime& t);
-
-// Names the hypervisor from the board and firmware texts when the
-// system-information source did not; the analysis pass calls it first.
-void inferVirtualization(Report& report);
 
 }  // namespace qv

@@ -85,14 +85,6 @@ std::chrono::duration<double> scanEstimate(const std::vector<Root>& roots) {
     return std::chrono::duration<double>(seconds);
 }
 
-std::string HumanDuration(std::chrono::duration<double> d) {
-    double x = d.count();
-    if (x < 15) return "uns 10 segundos";
-    if (x < 50) return qv::sprintf("cerca de %d segundos", static_cast<int>(std::floor((x + 9) / 10)) * 10);
-    if (x < 90) return "cerca de 1 minuto";
-    return qv::sprintf("cerca de %.0f minutos", std::floor((x + 59) / 60));
-}
-
 std::string humanGB(std::uint64_t bytes) {
     double b = static_cast<double>(bytes);
     if (b < 1e12) return qv::sprintf("%.0f GB", std::floor(b / 1e9 + 0.5));
@@ -105,7 +97,8 @@ std::string Question(const std::vector<Root>& roots) {
     std::string text =
         "O quorvex vai gerar o inventário deste computador (uns 5 segundos).\n\n"
         "A análise opcional das pastas que mais ocupam espaço mostra só pastas, nunca nomes de arquivos.\n";
-    text += qv::sprintf("Neste computador ela leva %s (%s usados%s).\n\n", HumanDuration(scanEstimate(roots)).c_str(),
+    text += qv::sprintf("Neste computador ela leva %s (%s usados%s).\n\n",
+                        HumanDuration(scanEstimate(roots), DurationStyle::Estimate).c_str(),
                         humanGB(usedBytes(roots)).c_str(), mediaSuffix(roots).c_str());
     text += "Referência para a análise das pastas:\n";
     struct Reference {
@@ -119,7 +112,7 @@ std::string Question(const std::vector<Root>& roots) {
         r.Media = ref.media;
         r.UsedBytes = ref.bytes;
         text += qv::sprintf("   %s usados em %s: %s\n", humanGB(ref.bytes).c_str(), ref.media,
-                            HumanDuration(scanEstimate({r})).c_str());
+                            HumanDuration(scanEstimate({r}), DurationStyle::Estimate).c_str());
     }
     return text;
 }

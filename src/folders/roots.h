@@ -34,9 +34,6 @@ std::vector<Root> LocalRoots(VolumeSource& volumes);
 // The explanation shown above the mode choices.
 std::string Question(const std::vector<Root>& roots);
 
-// Rough spoken durations: "uns 10 segundos", "cerca de 20 segundos",
-// "cerca de 1 minuto", "cerca de 12 minutos".
-std::string HumanDuration(std::chrono::duration<double> d);
 // Decimal sizes with a decimal comma: "250 GB", "1,2 TB".
 std::string humanGB(std::uint64_t bytes);
 

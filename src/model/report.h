@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "base/version.h"
 #include "model/fields.h"
 #include "model/level.h"
 #include "model/list.h"
@@ -657,7 +658,7 @@ constexpr auto describe(Report*) {
 }
 
 inline constexpr const char* kToolName = "quorvex";
-inline constexpr const char* kToolVersion = "0.5.1";
+inline constexpr const char* kToolVersion = QUORVEX_VERSION;
 inline constexpr const char* kNotCollected = "não coletado nesta versão";
 
 // The only constructor: every section starts from its default status texts,

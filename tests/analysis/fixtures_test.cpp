@@ -2,9 +2,9 @@
 // -render does, and keep their key verdicts.
 #include <gtest/gtest.h>
 
+#include "analysis/analysis.h"
 #include "analysis/report_json.h"
 #include "base/file.h"
-#include "collect/collector.h"
 #include "collect/summary.h"
 #include "model/json.h"
 #include "support/level_print.h"

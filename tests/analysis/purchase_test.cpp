@@ -35,15 +35,6 @@ Report desktop() {
     return r;
 }
 
-TEST(Purchase, ThousandsBR) {
-    EXPECT_EQ(thousandsBR(0), "0");
-    EXPECT_EQ(thousandsBR(999), "999");
-    EXPECT_EQ(thousandsBR(1234), "1.234");
-    EXPECT_EQ(thousandsBR(25000), "25.000");
-    EXPECT_EQ(thousandsBR(1234567), "1.234.567");
-    EXPECT_EQ(thousandsBR(18446744073709551615ull), "18.446.744.073.709.551.615");
-}
-
 TEST(Purchase, Configuration) {
     Report r = desktop();
     r.CPU.Model = "Intel(R) Core(TM) i5-8400";

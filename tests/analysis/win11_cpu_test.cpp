@@ -120,15 +120,34 @@ TEST(Win11CPU, NormalizeCPUName) {
     for (const Case& c : cases) EXPECT_EQ(normalizeCPUName(c.in), c.want) << c.in;
 }
 
-TEST(Win11CPU, ContainsWordNeedsSpacesOrEnds) {
-    EXPECT_TRUE(containsWord("amd ryzen 5 5600x", "ryzen 5 5600x"));
-    EXPECT_FALSE(containsWord("amd ryzen 5 5600x", "ryzen 5 5600"));
-    EXPECT_TRUE(containsWord("ryzen 5 5600 ryzen 5 5600x", "ryzen 5 5600x"));
-    // The first hit is glued to the next word; a later one stands alone.
-    EXPECT_TRUE(containsWord("epyc 7302p epyc 7302", "epyc 7302"));
-    EXPECT_FALSE(containsWord("xepyc 7302", "epyc 7302"));
-    EXPECT_FALSE(containsWord("amd-ryzen 5 5600", "ryzen 5 5600"));
-    EXPECT_FALSE(containsWord("", "x"));
+TEST(ContainsWord, BlankOrWordCharacterBoundaries) {
+    struct Case {
+        const char* text;
+        const char* phrase;
+        bool blank, nonWordChar;  // the answer under each boundary rule
+    };
+    const Case cases[] = {
+        {"amd ryzen 5 5600x", "ryzen 5 5600x", true, true},
+        {"amd ryzen 5 5600x", "ryzen 5 5600", false, false},  // a letter after it
+        {"ryzen 5 5600 ryzen 5 5600x", "ryzen 5 5600x", true, true},
+        // The first hit is glued to the next word; a later one stands alone.
+        {"epyc 7302p epyc 7302", "epyc 7302", true, true},
+        {"xepyc 7302", "epyc 7302", false, false},
+        {"amd-ryzen 5 5600", "ryzen 5 5600", false, true},  // a hyphen separates only as \b does
+        {"I7-7700 CPU", "7700", false, true},
+        {"I7-77000", "7700", false, false},                 // a digit after it
+        {"17700", "7700", false, false},                    // a digit before it
+        {"7700K_X", "7700K", false, false},                 // '_' is a word character
+        {"(7700K)", "7700K", false, true},
+        {"7700", "7700", true, true},                       // start and end of the text
+        {"", "x", false, false},
+        {"x", "", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(containsWord(c.text, c.phrase), c.blank) << c.text << " | " << c.phrase;
+        EXPECT_EQ(containsWord(c.text, c.phrase, WordBoundary::NonWordChar), c.nonWordChar)
+            << c.text << " | " << c.phrase;
+    }
 }
 
 TEST(Win11CPU, IntelGen) {

@@ -32,13 +32,6 @@ TEST(TerminalProgress, NothingDisplayedEndsNoLine) {
     EXPECT_EQ(con.stdout_(), "");
 }
 
-TEST(Thousands, PutsAPointBetweenGroupsOfThree) {
-    struct Case { std::uint64_t n; const char* want; };
-    const Case cases[] = {{0, "0"}, {999, "999"}, {1000, "1.000"}, {123456, "123.456"}, {1234567, "1.234.567"},
-                          {UINT64_MAX, "18.446.744.073.709.551.615"}};
-    for (const Case& c : cases) EXPECT_EQ(thousands(c.n), c.want);
-}
-
 TEST(StressConsole, AnnouncesTheDurationInWholeSeconds) {
     const char* head = "Teste de temperatura: o processador vai ficar em carga total por ";
     const char* tail = ". Não use o computador enquanto isso.\n";

@@ -24,5 +24,55 @@ TEST(UTF16, EncodesPairsAndReplacesWhatIsNotText) {
     EXPECT_EQ(fromUTF16(std::u16string_view(lone, 4)), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
 }
 
+// File names may hold a surrogate without its pair; kept, it survives the trip
+// to UTF-8 and back, so the name still opens the same file.
+TEST(UTF16, KeepingLoneSurrogatesRoundTripsEveryName) {
+    const std::u16string names[] = {
+        u"plain", u"a\u00e7\u00e3o", {u'x', 0xD83D, 0xDE00, u'y'}, {u'l', 0xD800}, {0xDC00, u't'},
+        {0xDBFF, 0xDBFF}, {0xDC00, 0xD800}, u"",
+    };
+    for (const std::u16string& name : names) {
+        std::string utf8 = fromUTF16(name, LoneSurrogates::Keep);
+        EXPECT_EQ(utf16(utf8, LoneSurrogates::Keep), name) << utf8;
+        std::wstring wide(name.begin(), name.end());
+        EXPECT_EQ(widen(narrow(wide, LoneSurrogates::Keep), LoneSurrogates::Keep), wide) << utf8;
+    }
+}
+
+TEST(UTF16, LoneSurrogatesAreKeptOrReplacedAndNothingElseChanges) {
+    struct Case {
+        std::u16string units;
+        std::string kept, replaced;
+    };
+    const Case toUTF8[] = {
+        {{u'x', 0xD83D, 0xDE00, u'y'}, "x\xF0\x9F\x98\x80y", "x\xF0\x9F\x98\x80y"},  // a pair is one code point
+        {{u'a', 0xD800}, "a\xED\xA0\x80", "a\xEF\xBF\xBD"},
+        {{0xDC00, 0xD800}, "\xED\xB0\x80\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // wrong order: no pair
+    };
+    for (const Case& c : toUTF8) {
+        EXPECT_EQ(fromUTF16(c.units, LoneSurrogates::Keep), c.kept);
+        EXPECT_EQ(fromUTF16(c.units, LoneSurrogates::Replace), c.replaced);
+    }
+    // What a kept surrogate writes is not valid UTF-8 for the rest of the program.
+    EXPECT_EQ(validUTF8("a\xED\xA0\x80"), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+
+    struct Back {
+        std::string utf8;
+        std::u16string kept, replaced;
+    };
+    const char16_t bad = 0xFFFD;
+    const Back toUnits[] = {
+        {"\xED\xA0\x80", {0xD800}, {bad, bad, bad}},
+        {"\xC0\x80", {bad, bad}, {bad, bad}},                          // overlong: never a code point
+        {"\xF4\x90\x80\x80", {bad, bad, bad, bad}, {bad, bad, bad, bad}},  // beyond U+10FFFF
+        {"\xED\xA0", {bad, bad}, {bad, bad}},                          // cut short
+        {"\xE2\x80\x94", {0x2014}, {0x2014}},
+    };
+    for (const Back& c : toUnits) {
+        EXPECT_EQ(utf16(c.utf8, LoneSurrogates::Keep), c.kept) << c.utf8;
+        EXPECT_EQ(utf16(c.utf8, LoneSurrogates::Replace), c.replaced) << c.utf8;
+    }
+}
+
 }  // namespace
 }  // namespace qv

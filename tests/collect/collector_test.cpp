@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "model/json.h"
 
 namespace qv {
 namespace {
@@ -32,6 +31,19 @@ CollectorList collectors(std::vector<std::pair<std::string, std::function<Error(
 
 Error ok(const Context&, Report&) { return {}; }
 
+// Stands in for the analysis pass: counts its runs and records how many
+// collectors had reported when it ran.
+struct AnalysisProbe {
+    int runs = 0;
+    size_t diagnosticsSeen = 0;
+    AnalysisStep step() {
+        return [this](Report& r) {
+            ++runs;
+            diagnosticsSeen = r.Diagnostics.size();
+        };
+    }
+};
+
 TEST(CollectAll, ErrorsAndFaultsBecomeDiagnosticsAndNotesAndTheRunGoesOn) {
     bool lastRan = false;
     auto list = collectors({
@@ -43,7 +55,8 @@ TEST(CollectAll, ErrorsAndFaultsBecomeDiagnosticsAndNotesAndTheRunGoesOn) {
          }},
         {"bateria", [&](const Context&, Report&) { lastRan = true; return Error(); }},
     });
-    Report r = CollectAll(Context::background(), "quorvex", "0.5.1", list);
+    AnalysisProbe analysis;
+    Report r = CollectAll(Context::background(), "quorvex", "0.5.1", list, analysis.step());
     ASSERT_EQ(r.Diagnostics.size(), 4u);
     EXPECT_EQ(r.Diagnostics[0].Collector, "sistema");
     EXPECT_EQ(r.Diagnostics[0].Error, "");
@@ -55,13 +68,14 @@ TEST(CollectAll, ErrorsAndFaultsBecomeDiagnosticsAndNotesAndTheRunGoesOn) {
     EXPECT_EQ(r.Notes[0], "placa-mae: x");
     EXPECT_EQ(r.Notes[1], "gpu: falha interna do coletor: índice fora do intervalo");
     EXPECT_EQ(r.System.Hostname, "PC");
-    EXPECT_FALSE(r.Summary.Hostname.empty());  // the analysis ran
+    EXPECT_EQ(analysis.runs, 1);  // once, after the last collector
+    EXPECT_EQ(analysis.diagnosticsSeen, 4u);
 }
 
 // The context ends by the collectors' own doing, so no clock decides where
 // the run stops: a cancel at the end of the third collector, or a deadline
 // already gone when the run starts. Either way the collector at work
-// finishes, the rest are skipped, and the analysis still runs.
+// finishes, the rest are skipped, and the analysis still runs once.
 TEST(CollectAll, AnEndedContextStopsTheRest) {
     struct Case {
         const char* name;
@@ -74,6 +88,7 @@ TEST(CollectAll, AnEndedContextStopsTheRest) {
          {"coleta interrompida: context deadline exceeded"}},
     };
     for (const Case& c : cases) {
+        AnalysisProbe analysis;
         auto list = collectors({
             {"a", ok},
             {"b", [](const Context&, Report&) { return Error("falhou"); }},
@@ -84,7 +99,7 @@ TEST(CollectAll, AnEndedContextStopsTheRest) {
              }},
             {"d", [](const Context&, Report& r) { r.Memory.ModulesStatus = ""; return Error(); }},
         });
-        Report r = CollectAll(c.ctx, "quorvex", "0.5.1", list);
+        Report r = CollectAll(c.ctx, "quorvex", "0.5.1", list, analysis.step());
         std::vector<std::string> ran;
         for (const Diagnostic& d : r.Diagnostics) {
             ran.push_back(d.Collector);
@@ -94,26 +109,18 @@ TEST(CollectAll, AnEndedContextStopsTheRest) {
         EXPECT_EQ(ran, c.ran) << c.name;
         EXPECT_EQ(std::vector<std::string>(r.Notes.begin(), r.Notes.end()), c.notes) << c.name;
         EXPECT_EQ(r.Memory.ModulesStatus, kNotCollected) << c.name;
-        EXPECT_FALSE(r.Windows11.Verdict.empty()) << c.name;
+        EXPECT_EQ(analysis.runs, 1) << c.name;  // a cut-short run is analysed all the same
+        EXPECT_EQ(analysis.diagnosticsSeen, c.ran.size()) << c.name;
     }
 }
 
 TEST(CollectAll, EmptyListStillAnalyses) {
-    Report r = CollectAll(Context::background(), "quorvex", "0.5.1", {});
+    AnalysisProbe analysis;
+    Report r = CollectAll(Context::background(), "quorvex", "0.5.1", {}, analysis.step());
     EXPECT_TRUE(r.Diagnostics.empty());
     EXPECT_TRUE(r.Notes.empty());
     EXPECT_FALSE(r.Notes.isNull());
-    EXPECT_FALSE(r.Windows11.Verdict.empty());
-}
-
-TEST(Analyze, SecondPassChangesNothing) {
-    Report r = CollectAll(Context::background(), "quorvex", "0.5.1", {});
-    r.CPU.Model = "Intel(R) Core(TM) i5-8400 CPU @ 2.80GHz";
-    r.Memory.TotalBytes = 8ULL << 30;
-    Analyze(r);
-    std::string once = toJSON(r, false).value();
-    Analyze(r);
-    EXPECT_EQ(toJSON(r, false).value(), once);
+    EXPECT_EQ(analysis.runs, 1);
 }
 
 }  // namespace

@@ -13,15 +13,6 @@
 
 namespace {
 
-TEST(HumanDuration, Formats) {
-    const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "0 min"},         {59, "0 min"},      {3600, "1 h"},           {3660, "1 h, 1 min"},
-        {86400, "1 dia"},     {90061, "1 dia, 1 h, 1 min"}, {172800, "2 dias"}, {180000, "2 dias, 2 h"},
-        {86460, "1 dia, 1 min"},
-    };
-    for (const auto& [secs, want] : cases) EXPECT_EQ(qv::humanDuration(secs), want) << secs;
-}
-
 TEST(TimeTexts, OffsetsAndDates) {
     EXPECT_EQ(qv::formatOffset(0), "+00:00");
     EXPECT_EQ(qv::formatOffset(-10800), "-03:00");
@@ -123,46 +114,6 @@ TEST(SystemCollector, FailedHostFactsKeepTheFirstSteps) {
     EXPECT_EQ(r.System.OS, "");
     EXPECT_EQ(r.System.UptimeSeconds, 0u);
     EXPECT_EQ(r.System.Uptime, "");
-}
-
-TEST(InferVirtualization, BoardTexts) {
-    struct Case {
-        const char* what;
-        qv::BoardInfo board;
-        const char* want;
-    };
-    auto board = [](std::string vendor, std::string product, std::string biosVersion = "") {
-        qv::BoardInfo b;
-        b.SystemVendor = std::move(vendor);
-        b.SystemProduct = std::move(product);
-        b.BIOSVersion = std::move(biosVersion);
-        return b;
-    };
-    const Case cases[] = {
-        {"hyper-v", board("Microsoft Corporation", "Virtual Machine"), "Hyper-V (guest)"},
-        {"surface", board("Microsoft Corporation", "Surface Laptop 4"), ""},
-        {"vbox bios only", board("Dell Inc.", "OptiPlex", "VBOX - 1"), ""},
-        {"innotek", board("innotek GmbH", "VirtualBox"), "VirtualBox (guest)"},
-        {"first row wins", board("QEMU", "VMware7,1"), "QEMU/KVM (guest)"},
-        {"plain substring", board("LENOVO", "ThinkPad", "N2XENT20W"), "Xen (guest)"},
-        {"vmware", board("VMware, Inc.", "VMware Virtual Platform"), "VMware (guest)"},
-        {"physical", board("ASUS", "ROG STRIX B550-F"), ""},
-    };
-    for (const Case& c : cases) {
-        qv::Report r = qv::NewReport("quorvex", "test");
-        r.Board = c.board;
-        qv::inferVirtualization(r);
-        EXPECT_EQ(r.System.Virtualization, c.want) << c.what;
-    }
-    // A board-level text counts as well, and an earlier answer stays.
-    qv::Report r = qv::NewReport("quorvex", "test");
-    r.Board.BIOSVendor = "SeaBIOS (bochs)";
-    qv::inferVirtualization(r);
-    EXPECT_EQ(r.System.Virtualization, "Bochs (guest)");
-    r.System.Virtualization = "docker (guest)";
-    r.Board.Product = "KVM";
-    qv::inferVirtualization(r);
-    EXPECT_EQ(r.System.Virtualization, "docker (guest)");
 }
 
 // The run order, and which collectors need Windows' own sources.

@@ -19,21 +19,6 @@ Root root(std::string path, std::string device, std::string media, std::uint64_t
     return r;
 }
 
-TEST(HumanDuration, Bands) {
-    struct Case {
-        double seconds;
-        const char* text;
-    } cases[] = {
-        {0, "uns 10 segundos"},        {14.9, "uns 10 segundos"},      {15, "cerca de 20 segundos"},
-        {20, "cerca de 20 segundos"},  {21, "cerca de 30 segundos"},   {49, "cerca de 50 segundos"},
-        {49.9, "cerca de 50 segundos"}, {50, "cerca de 1 minuto"},     {89.9, "cerca de 1 minuto"},
-        {90, "cerca de 2 minutos"},    {120, "cerca de 2 minutos"},    {121, "cerca de 3 minutos"},
-        {3600, "cerca de 60 minutos"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(HumanDuration(std::chrono::duration<double>(c.seconds)), c.text) << c.seconds;
-}
-
 TEST(HumanGB, DecimalUnitsWithComma) {
     struct Case {
         std::uint64_t bytes;

@@ -131,7 +131,7 @@ TEST(SerialWmi, CollectionGoesOnPastAHungCollector) {
     collectors.push_back(std::make_unique<qv::WindowsBoardCollector>(wmi, fake.registry, fake.firmware));
     collectors.push_back(std::make_unique<qv::WindowsDisksCollector>(wmi));
 
-    qv::Report report = qv::CollectAll(qv::Context::withTimeout(30s), "quorvex", "0.5.1", collectors);
+    qv::Report report = qv::CollectAll(qv::Context::withTimeout(30s), "quorvex", "0.5.1", collectors, {});
 
     ASSERT_EQ(report.Diagnostics.size(), 2u);
     EXPECT_EQ(report.Diagnostics[0].Error, "Win32_BaseBoard: WMI não respondeu em 2 s");

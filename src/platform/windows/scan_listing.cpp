@@ -12,7 +12,7 @@ namespace {
 constexpr unsigned kDeadlineEvery = 1024;
 
 std::wstring longPath(const std::string& path) {
-    std::wstring wide = widenKeepingSurrogates(path);
+    std::wstring wide = widen(path, LoneSurrogates::Keep);
     if (wide.rfind(L"\\\\", 0) == 0) return wide;  // already \\?\ or a share
     return L"\\\\?\\" + wide;
 }
@@ -37,7 +37,7 @@ public:
             const wchar_t* n = d.cFileName;
             if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
             ScanEntry e;
-            e.name = narrowKeepingSurrogates(n);
+            e.name = narrow(n, LoneSurrogates::Keep);
             e.attributes = d.dwFileAttributes;
             if (e.attributes & FILE_ATTRIBUTE_REPARSE_POINT) e.reparseTag = d.dwReserved0;
             e.size = (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
@@ -55,7 +55,7 @@ public:
     std::unique_ptr<ScanFolder> child(const std::string& name) override {
         std::wstring path = path_;
         if (path.empty() || path.back() != L'\\') path += L'\\';
-        path += widenKeepingSurrogates(name);
+        path += widen(name, LoneSurrogates::Keep);
         return std::make_unique<WindowsScanFolder>(std::move(path));
     }
 
@@ -86,56 +86,6 @@ std::optional<std::uint64_t> WindowsScanLister::fileSize(const std::string& path
     if (f == INVALID_HANDLE_VALUE) return std::nullopt;
     FindClose(f);
     return (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
-}
-
-std::string narrowKeepingSurrogates(std::wstring_view wide) {
-    std::string out;
-    out.reserve(wide.size());
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        unsigned long cp = static_cast<unsigned long>(wide[i]) & 0xFFFF;
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size()) {
-            unsigned long lo = static_cast<unsigned long>(wide[i + 1]) & 0xFFFF;
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-                ++i;
-            }
-        }
-        if (cp >= 0xD800 && cp <= 0xDFFF) {  // unpaired: appendUTF8 would refuse it
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-            continue;
-        }
-        appendUTF8(out, cp);
-    }
-    return out;
-}
-
-std::wstring widenKeepingSurrogates(std::string_view s) {
-    std::wstring out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        unsigned long cp = 0xFFFD;
-        std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        bool ok = len > 0 && i + len <= s.size();
-        for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (ok) {
-            cp = len == 1 ? b : b & (0xFF >> (len + 1));
-            for (std::size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-            i += len;
-        } else {
-            ++i;
-        }
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
-            cp -= 0x10000;
-            out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-            out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<wchar_t>(cp > 0x10FFFF ? 0xFFFD : cp);
-        }
-    }
-    return out;
 }
 
 }  // namespace qv::win

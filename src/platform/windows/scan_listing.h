@@ -1,6 +1,5 @@
 #pragma once
 #include <string>
-#include <string_view>
 
 #include "platform/scan_listing.h"
 
@@ -15,10 +14,5 @@ public:
     std::optional<std::uint64_t> fileSize(const std::string& path) override;
     char separator() const override { return '\\'; }
 };
-
-// UTF-16 <-> UTF-8 that keeps an unpaired surrogate as its own three-byte
-// sequence (WTF-8), so that such a name converts back to the same UTF-16.
-std::string narrowKeepingSurrogates(std::wstring_view wide);
-std::wstring widenKeepingSurrogates(std::string_view text);
 
 }  // namespace qv::win

@@ -12,16 +12,6 @@
 namespace qv {
 namespace {
 
-TEST(KeepingSurrogates, RoundTripsEveryUTF16) {
-    const std::wstring cases[] = {
-        L"plain", L"a\u00e7\u00e3o", std::wstring(L"x\xD83D\xDE00y"),  // a pair: one code point
-        std::wstring(L"lone\xD800"), std::wstring(L"\xDC00tail"), std::wstring(L"\xDBFF\xDBFF"), L"",
-    };
-    for (const std::wstring& w : cases) EXPECT_EQ(win::widenKeepingSurrogates(win::narrowKeepingSurrogates(w)), w);
-    EXPECT_EQ(win::narrowKeepingSurrogates(std::wstring(L"x\xD83D\xDE00y")), "x\xF0\x9F\x98\x80y");
-    EXPECT_EQ(validUTF8(win::narrowKeepingSurrogates(std::wstring(L"a\xD800"))), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-}
-
 class WindowsScanTest : public ::testing::Test {
 protected:
     void SetUp() override {
