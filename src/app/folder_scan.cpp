@@ -23,8 +23,7 @@ std::string folderProgressLine(const std::string& root, std::uint64_t files, std
 }
 
 FoldersSection scanFolders(Console& console, Platform& platform, const std::vector<Root>& roots,
-                           std::chrono::nanoseconds limit) {
-    Context ctx = Context::withTimeout(limit);
+                           const Context& ctx) {
     Progress progress;
     TerminalProgress line(console);
     std::mutex mu;

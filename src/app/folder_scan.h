@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/console.h"
+#include "base/context.h"
 #include "folders/roots.h"
 #include "model/report.h"
 #include "platform/platform.h"
@@ -18,9 +19,10 @@ namespace qv {
 std::string folderProgressLine(const std::string& root, std::uint64_t files, std::uint64_t bytes,
                                std::chrono::seconds elapsed, bool fromTable = false);
 
-// Scans the roots for at most limit, showing the live line every 400 ms and
-// ending it with a line break when it was shown.
-FoldersSection scanFolders(Console& console, Platform& platform, const std::vector<Root>& roots,
-                           std::chrono::nanoseconds limit);
+// Scans the roots until ctx ends (the caller gives it the folder scan's time
+// limit), showing the live line every 400 ms and ending it with a line break
+// when it was shown. ctx is cancelled on return, which lets a walker left
+// behind on a folder that never answered stop once it comes back.
+FoldersSection scanFolders(Console& console, Platform& platform, const std::vector<Root>& roots, const Context& ctx);
 
 }  // namespace qv

@@ -53,7 +53,7 @@ Result<Report> collect(const Options& o, RunEnvironment& env) {
     CollectorList collectors = makeCollectors(env.platform);
     Report report = CollectAll(ctx, kToolName, kToolVersion, collectors, Analyze);
     if (mode == Mode::Purchase) report.Tool.Mode = "usado";
-    if (mode == Mode::InventoryAndFolders) report.Folders = scanFolders(env.console, env.platform, roots, o.FoldersLimit);
+    if (mode == Mode::InventoryAndFolders) report.Folders = scanFolders(env.console, env.platform, roots, Context::withTimeout(o.FoldersLimit));
     if (stress) report.Stress = temperatureTest(o, env);
     // Again, so that the verdicts and the summary see the scan and the test.
     Analyze(report);

@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(FolderScanRun, QuickScanPrintsNothing) {
-    FoldersSection s = scanFolders(console_, fake_.platform, LocalRoots(fake_.volumes), std::chrono::minutes(1));
+    FoldersSection s = scanFolders(console_, fake_.platform, LocalRoots(fake_.volumes), Context::background());
     EXPECT_EQ(console_.stdout_(), "");
     EXPECT_EQ(s.Status, "");
     ASSERT_EQ(s.Roots.size(), 1u);
@@ -63,7 +63,7 @@ TEST_F(FolderScanRun, QuickScanPrintsNothing) {
 
 TEST_F(FolderScanRun, SlowScanRewritesOneLineThenEndsIt) {
     fake_.scanLister.onList = [](std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
-    FoldersSection s = scanFolders(console_, fake_.platform, LocalRoots(fake_.volumes), std::chrono::minutes(1));
+    FoldersSection s = scanFolders(console_, fake_.platform, LocalRoots(fake_.volumes), Context::background());
     const std::string& out = console_.stdout_();
     EXPECT_EQ(out.rfind("\r  Analisando pastas em C:\\: ", 0), 0u) << out;
     ASSERT_FALSE(out.empty());
@@ -72,9 +72,12 @@ TEST_F(FolderScanRun, SlowScanRewritesOneLineThenEndsIt) {
     EXPECT_FALSE(s.Partial);
 }
 
-TEST_F(FolderScanRun, TimeLimitMarksThePartialScan) {
-    fake_.scanLister.onList = [](std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
-    FoldersSection s = scanFolders(console_, fake_.platform, LocalRoots(fake_.volumes), std::chrono::milliseconds(100));
+// The context ends while the root is listed, as the time limit would; ending it
+// from the listing itself leaves no clock to decide how much was read.
+TEST_F(FolderScanRun, AnEndedLimitMarksThePartialScan) {
+    Context ctx = Context::background();
+    fake_.scanLister.onList = [ctx](std::size_t) { ctx.cancel(); };
+    FoldersSection s = scanFolders(console_, fake_.platform, LocalRoots(fake_.volumes), ctx);
     EXPECT_TRUE(s.Partial);
     EXPECT_FALSE(s.PartialReason.empty());
     ASSERT_EQ(s.Roots.size(), 1u);

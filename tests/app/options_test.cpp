@@ -82,7 +82,9 @@ TEST(CommandLine, DurationsThatWouldOverflowADeadlineAreRefused) {
     for (const Case& c : cases) {
         auto p = parseCommandLine(c.args);
         EXPECT_EQ(p.outcome == Outcome::Run, c.ok) << c.args[0] << " " << c.args.back() << ": " << p.message;
-        if (!c.ok) EXPECT_NE(p.message.find(c.args[0].substr(0, c.args[0].find('='))), std::string::npos) << p.message;
+        if (!c.ok) {
+            EXPECT_NE(p.message.find(c.args[0].substr(0, c.args[0].find('='))), std::string::npos) << p.message;
+        }
     }
 }
 

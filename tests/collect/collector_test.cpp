@@ -104,7 +104,9 @@ TEST(CollectAll, AnEndedContextStopsTheRest) {
         for (const Diagnostic& d : r.Diagnostics) {
             ran.push_back(d.Collector);
             // A sleep never ends early, so load cannot make this fail.
-            if (d.Collector == "c") EXPECT_GE(d.DurationMs, 50);
+            if (d.Collector == "c") {
+                EXPECT_GE(d.DurationMs, 50);
+            }
         }
         EXPECT_EQ(ran, c.ran) << c.name;
         EXPECT_EQ(std::vector<std::string>(r.Notes.begin(), r.Notes.end()), c.notes) << c.name;

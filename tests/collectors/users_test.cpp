@@ -111,7 +111,9 @@ TEST(UsersCollector, ProfilesOrphansCurrentAndOrder) {
     EXPECT_FALSE(account(r, "systemprofile").HomeExists);
     EXPECT_TRUE(account(r, "LocalService").HomeExists);
     for (const UserAccount& a : r.Users.Accounts) {
-        if (&a != &ana) EXPECT_FALSE(a.Current) << a.Name;
+        if (&a != &ana) {
+            EXPECT_FALSE(a.Current) << a.Name;
+        }
     }
 }
 
