@@ -1,6 +1,8 @@
 #pragma once
-// A clock that moves only when the test run waits on it, and a sensor that
-// replays readings, so that a whole temperature test runs in an instant.
+// A clock that moves only when the test run waits on it, a sensor that
+// replays readings and a load that starts no workers, so that a whole
+// temperature test runs in an instant and leaves no busy thread behind.
+#include <memory>
 #include <vector>
 
 #include "stress/stress.h"
@@ -42,5 +44,9 @@ private:
         return values[static_cast<size_t>(reads) < values.size() ? reads : values.size() - 1];
     }
 };
+
+// For runs that test the sampling, not the load: real workers would keep
+// every core busy and could still be winding down when the test binary exits.
+inline std::shared_ptr<LoadState> noLoad(int) { return std::make_shared<LoadState>(); }
 
 }  // namespace qv::testing

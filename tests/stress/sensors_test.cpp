@@ -82,7 +82,7 @@ TEST(WmiStressSensor, WithoutThermalZonesTheTestKeepsTheClockAndRunsItsFullLengt
     wmi.add(kWmiCimv2, kClock, {clockRow(2400, 135)});
     WmiStressSensor sensor(wmi);
     testing::FakeStressClock clock;
-    StressTest t = RunStress(std::chrono::seconds(10), sensor, clock);
+    StressTest t = RunStress(std::chrono::seconds(10), sensor, clock, {}, testing::noLoad);
     ASSERT_EQ(t.Samples.size(), 8u);
     for (const StressSample& s : t.Samples) {
         EXPECT_EQ(s.TempC, 0);

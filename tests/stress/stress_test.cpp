@@ -13,6 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeStressClock;
 using testing::FakeStressSensor;
+using testing::noLoad;
 
 std::vector<double> times(const StressTest& t) {
     std::vector<double> out;
@@ -32,7 +33,7 @@ TEST(RunStress, RestsThenSamplesEveryTwoSecondsUntilTheDurationHasPassed) {
     std::vector<Call> calls;
     StressTest t = RunStress(60s, sensor, clock, [&](StressDuration e, StressDuration total, double c, double m) {
         calls.push_back({std::chrono::duration<double>(e).count(), std::chrono::duration<double>(total).count(), c, m});
-    });
+    }, noLoad);
 
     std::vector<double> want{-5, -3, -1};
     for (int s = 2; s <= 60; s += 2) want.push_back(s);
@@ -64,7 +65,7 @@ TEST(RunStress, RestsThenSamplesEveryTwoSecondsUntilTheDurationHasPassed) {
 TEST(RunStress, ADurationUnderTwoSecondsStillTakesOneLoadSample) {
     FakeStressClock clock;
     FakeStressSensor sensor;
-    StressTest t = RunStress(1500ms, sensor, clock);
+    StressTest t = RunStress(1500ms, sensor, clock, {}, noLoad);
     EXPECT_EQ(times(t), (std::vector<double>{-5, -3, -1, 2}));
     EXPECT_EQ(t.Seconds, 2);
     EXPECT_EQ(t.Samples[3].TempC, 0);
@@ -77,7 +78,7 @@ TEST(RunStress, ALateTickIsDeliveredOnceAndMissedOnesAreNotMadeUp) {
     int calls = 0;
     StressTest t = RunStress(13s, sensor, clock, [&](StressDuration, StressDuration, double, double) {
         if (++calls == 2) clock.advance(5s);  // a slow display at 4 s
-    });
+    }, noLoad);
     EXPECT_EQ(times(t), (std::vector<double>{-5, -3, -1, 2, 4, 9, 10, 12, 14}));
     EXPECT_EQ(t.Seconds, 14);
 }
