@@ -474,7 +474,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSlots = 3;
+    // Blocks in flight: the reader keeps ahead while a block is parsed.
+    static constexpr std::size_t kSlots = 4;
 
     std::uint64_t blocks() const { return (records_ + perBlock_ - 1) / perBlock_; }
 
