@@ -120,7 +120,7 @@ def judge(name, root, expected):
 
 
 def main(args):
-    exe, native_tool, images_dir, work = args
+    exe, native_tool, images_dir, work = (os.path.abspath(a) for a in args)
     if os.geteuid() != 0:
         skip("the NTFS images are made through FUSE, which needs root here")
     for tool in ("wine", "wineboot", "wineserver"):
@@ -178,7 +178,7 @@ def main(args):
         else:
             code, answer = native_answer(native_tool, image)
             expected = None if code == check_image.FALLBACK else answer
-        judge(name, roots.get(path), expected)
+        judge(name if image in intact else name + " against ntfs-scan", roots.get(path), expected)
     print("%d drives read under Wine in %.0f s" % (len(drives), time.monotonic() - started))
     return 0
 
