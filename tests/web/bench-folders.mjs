@@ -17,41 +17,54 @@ const b = fixture('full.json');
 b.folders = foldersSection(before);
 const textB = JSON.stringify(b);
 
-const ctx = await launch();
+// Garbage left by the parsing of one run is collected before the next
+// measurement, so that neither figure pays for the other's.
+const ctx = await launch(['--js-flags=--expose-gc']);
 ctx.setDefaultNavigationTimeout(0);
 const { page } = await open(ctx, render(a, 'bench-folders'));
 await page.waitForSelector('.tm-map[data-tm="0"] .tm-block');
 const runs = [];
 for (let i = 0; i < RUNS; i++) {
   runs.push(await page.evaluate(textB => {
-    const A = loadReport(), B = JSON.parse(textB);
     closeComparison();
+    // This report, parsed once when the page opened.
+    const A = window.__A || (window.__A = loadReport());
     const map = document.querySelector('.tm-map[data-tm="0"]');
     void document.body.offsetHeight;
+    gc();
     // The map of the volume's top folder, laid out: what every opening,
     // resize and return to the top draws.
     const t0 = performance.now();
     tmRender(0);
     void map.offsetHeight;
     const t1 = performance.now();
-    const d = fdCompare(A, B, 20);
+    // The other file's text parsed, as the comparison receives it.
+    const B = JSON.parse(textB);
     const t2 = performance.now();
-    try { showComparison(A, B, 'outro.json'); } catch (e) { /* card not built yet */ }
-    void document.getElementById('cmp').offsetHeight;
+    gc();
     const t3 = performance.now();
-    return { map: t1 - t0, diff: t2 - t1, shown: t3 - t2, visited: d.visited, blocks: map.querySelectorAll('.tm-block').length };
+    const d = fdCompare(A, B, FG_TOP);
+    const t4 = performance.now();
+    const all = fdAllRows(A, B, 'grown');
+    const t5 = performance.now();
+    showComparison(A, B, 'outro.json');
+    void document.getElementById('cmp').offsetHeight;
+    const t6 = performance.now();
+    return { map: t1 - t0, parse: t2 - t1, diff: t4 - t3, all: t5 - t4, shown: t6 - t5, visited: d.visited, grown: all.length,
+      blocks: map.querySelectorAll('.tm-block').length, first: d.rows.grown.length };
   }, textB));
 }
 await ctx.close();
 
+const pick = k => median(runs.map(r => r[k])), least = k => Math.min(...runs.map(r => r[k]));
 const last = runs[runs.length - 1];
-const map = median(runs.map(r => r.map)), diff = median(runs.map(r => r.diff)), shown = median(runs.map(r => r.shown));
-const mapMin = Math.min(...runs.map(r => r.map)), diffMin = Math.min(...runs.map(r => r.diff));
+const [map, diff, all, shown, parse] = ['map', 'diff', 'all', 'shown', 'parse'].map(pick);
 console.log(`load average: ${os.loadavg().map(x => x.toFixed(1)).join(' ')} on ${os.cpus().length} processors`);
 console.log(`two folder scans of ${countFolders(after)} and ${countFolders(before)} kept folders (${(textB.length / 1e6).toFixed(1)} MB of JSON each), median of ${RUNS}:`);
-console.log(`  drawing the folder map once (${last.blocks} blocks, laid out):  ${map.toFixed(1)} ms`);
-console.log(`  comparing the two scans:                                ${diff.toFixed(1)} ms ` +
-  `(${last.visited} folders looked at)`);
-console.log(`  ratio comparison / map:                                 ${(diff / map).toFixed(2)} (goal: under 0.5)`);
-console.log(`  the whole comparison box with the folder card, laid out: ${shown.toFixed(1)} ms`);
-console.log(`  fastest runs: map ${mapMin.toFixed(1)} ms, comparison ${diffMin.toFixed(1)} ms, ratio ${(diffMin / mapMin).toFixed(2)}`);
+console.log(`  drawing the folder map once (${last.blocks} blocks, laid out):           ${map.toFixed(1)} ms`);
+console.log(`  comparing the two scans for the card (${last.visited} folders looked at): ${diff.toFixed(1)} ms`);
+console.log(`  ratio comparison / map:                                          ${(diff / map).toFixed(2)} (goal: under 0.5)`);
+console.log(`  every folder of both trees ("ver todas", ${last.grown} grew):          ${all.toFixed(1)} ms, ratio ${(all / map).toFixed(2)}`);
+console.log(`  the comparison box with the folder card, laid out:              ${shown.toFixed(1)} ms`);
+console.log(`  parsing the other file's JSON, for scale:                       ${parse.toFixed(1)} ms`);
+console.log(`  fastest runs: map ${least('map').toFixed(1)} ms, comparison ${least('diff').toFixed(1)} ms, ratio ${(least('diff') / least('map')).toFixed(2)}`);

@@ -87,13 +87,13 @@ function fdIsProfiles(name, caseless) {
   return name === 'home' || name === 'Users';
 }
 
-// Pairs the subfolders of two matched folders. m[i] becomes the index in bk
-// of the match of ak[i], -1 for none, -2 when ak[i] is no folder; used[j] is
-// 1 for the entries of bk that are matched or no folder; nb is scratch for
-// the names of bk. Returns how many
-// folders of both sides are left without a match. A name matches its
-// exact twin; failing that, on Windows, the one folder on the other side
-// that differs only in case, when each side has just one such.
+// Pairs the subfolders of two matched folders. A name matches its exact
+// twin; failing that, on Windows, the one folder on the other side that
+// differs only in case, when each side has just one such. m[i] becomes the
+// index in bk of the match of ak[i], -1 for none, -2 when ak[i] is no
+// folder; used[j] is 1 for the entries of bk that are matched or no folder;
+// nb is scratch for the names of bk. Returns how many folders of both sides
+// are left without a match.
 function fdPair(bk, ak, caseless, m, used, nb) {
   let openB = 0;
   for (let j = 0; j < bk.length; j++) {
@@ -372,6 +372,8 @@ function fdWalkLargest(st, b, a, bk, ak, depth) {
   return true;
 }
 
+// One subfolder (bn, an: its node on each side, null where missing), its
+// row and then its own subfolders.
 function fdVisit(st, bn, an, bBound, aBound, depth) {
   const name = fdName(an || bn);
   const hide = depth === 0 && st.hideProfiles && fdIsProfiles(name, st.root.caseless);
