@@ -105,7 +105,7 @@ test('the notes say what the figures cannot: other machines, no dates, partial s
       /^A análise das pastas do outro relatório ficou incompleta \(o tempo limite acabou\): parte das diferenças/],
     // Only the other file is an anonymous copy: nothing under the profiles matches.
     ['one anonymous copy', laterReport(), r => anon(r, 'usuário 1'),
-      /^O outro relatório é uma cópia sem dados pessoais: os nomes das pastas dentro dos perfis de usuário foram trocados por rótulos e não podem ser casados com os do outro relatório; dessas pastas só entra o total de C:\\USERS\.$/],
+      /^O outro relatório é uma cópia sem dados pessoais: não dá para confirmar que os dois são do mesmo computador, e os nomes das pastas dentro dos perfis de usuário foram trocados por rótulos que não podem ser casados com os do outro relatório; dessas pastas só entra o total de C:\\USERS\.$/],
   ];
   const { page, log } = await open(ctx, earlier);
   for (const [name, r, change, want] of CASES) {

@@ -145,8 +145,9 @@ function fgNotes(d, A, B, fileName) {
       'Os rótulos que substituem os nomes das pastas dos perfis só coincidem entre cópias do mesmo computador.');
   } else if (d.anonA || d.anonB) {
     const where = [...new Set(d.hidden.map(x => childPath(fdText(x.root.path), x.names[0], tmSeparator(fdText(x.root.path)))))];
-    notes.push((d.anonA ? 'Este relatório' : 'O outro relatório') + ' é uma cópia sem dados pessoais: os nomes das pastas dentro ' +
-      'dos perfis de usuário foram trocados por rótulos e não podem ser casados com os do outro relatório' +
+    notes.push((d.anonA ? 'Este relatório' : 'O outro relatório') + ' é uma cópia sem dados pessoais: não dá para confirmar que ' +
+      'os dois são do mesmo computador, e os nomes das pastas dentro dos perfis de usuário foram trocados por rótulos que não ' +
+      'podem ser casados com os do outro relatório' +
       (where.length ? '; dessas pastas só entra o total de ' + where.join(', ') : '') + '.');
   } else if (!sameMachine(A, B)) {
     notes.push('Os relatórios parecem ser de computadores diferentes: as diferenças abaixo comparam pastas de mesmo caminho ' +
