@@ -220,19 +220,20 @@ test('the short lists of a walk that skips small folders are the heads of the fu
     const { before, after } = scanPair(3000, { seed });
     const A = { tool: {}, system: { collectedAt: NEW }, folders: foldersSection(after) };
     const B = { tool: {}, system: { collectedAt: OLD }, folders: foldersSection(before) };
+    const all = Object.fromEntries(['grown', 'shrunk', 'unknown'].map(cls => [cls, sandbox.fdAllRows(A, B, cls)]));
+    const everything = sandbox.fdCompare(A, B, Infinity).visited;
     for (const limit of [1, 10, 20]) {
       const top = sandbox.fdCompare(A, B, limit);
       for (const cls of ['grown', 'shrunk']) {
-        const all = sandbox.fdAllRows(A, B, cls);
-        assert.ok(all.length > limit, `seed ${seed}: ${all.length} ${cls}`);
-        assert.deepEqual(top.rows[cls].map(key), all.slice(0, limit).map(key), `seed ${seed}, ${limit} ${cls}`);
+        assert.ok(all[cls].length > limit, `seed ${seed}: ${all[cls].length} ${cls}`);
+        assert.deepEqual(top.rows[cls].map(key), all[cls].slice(0, limit).map(key), `seed ${seed}, ${limit} ${cls}`);
       }
       // Either way: every one that may have changed as much as the last rows listed.
       const floor = top.rows.grown[limit - 1].lo, ceiling = top.rows.shrunk[limit - 1].hi;
-      const unknown = sandbox.fdAllRows(A, B, 'unknown').filter(r => r.hi >= floor || r.lo <= ceiling);
+      const unknown = all.unknown.filter(r => r.hi >= floor || r.lo <= ceiling);
       assert.deepEqual(top.rows.unknown.map(key), unknown.slice(0, limit).map(key), `seed ${seed}, ${limit} unknown`);
       seen.unknown += unknown.length;
-      seen.skipped += top.visited < sandbox.fdCompare(A, B, Infinity).visited;
+      seen.skipped += top.visited < everything;
     }
   }
   assert.ok(seen.unknown > 0 && seen.skipped === 9, JSON.stringify(seen));
