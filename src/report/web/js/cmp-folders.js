@@ -60,12 +60,15 @@ function fgRow(r) {
     fgDiffCell(r), h('td', { cls: 'num fg-pct' }, fgPct(r.before, r.lo, r.hi) || dash()));
 }
 
-// The column headings say which report is the earlier one.
-function fgHead(d, first) {
+// The headings of the two sizes say which report is the earlier one.
+function fgWhen(d) {
   const [early, late] = d.afterIsA ? ['outro relatório', 'este relatório'] : ['este relatório', 'outro relatório'];
-  return h('thead', null, h('tr', null, h('th', { scope: 'col' }, first),
-    h('th', { scope: 'col', cls: 'num' }, 'Antes', h('span', { cls: 'fg-who' }, early)),
-    h('th', { scope: 'col', cls: 'num' }, 'Depois', h('span', { cls: 'fg-who' }, late)),
+  return [h('th', { scope: 'col', cls: 'num' }, 'Antes', h('span', { cls: 'fg-who' }, early)),
+    h('th', { scope: 'col', cls: 'num' }, 'Depois', h('span', { cls: 'fg-who' }, late))];
+}
+
+function fgHead(d) {
+  return h('thead', null, h('tr', null, h('th', { scope: 'col' }, 'Pasta'), fgWhen(d),
     h('th', { scope: 'col', cls: 'num' }, 'Diferença'), h('th', { scope: 'col', cls: 'num fg-pct' }, '%')));
 }
 
@@ -92,7 +95,7 @@ function fgFill(body, rows) {
 function fgList(d, A, B, cls, rows, o) {
   const body = h('tbody');
   fgFill(body, rows);
-  const out = [fgTable(o.caption, fgHead(d, 'Pasta'), body)];
+  const out = [fgTable(o.caption, fgHead(d), body)];
   if (!o.more) return out;
   const count = h('p', { cls: 'fg-count', 'aria-live': 'polite' });
   const btn = h('button', { type: 'button', cls: 'btn ghost fg-more', 'aria-expanded': 'false' }, 'ver todas');
@@ -118,7 +121,7 @@ function fgVolumes(d) {
     const used = rt => fdNum(rt.usedBytes), free = rt => (fdNum(rt.totalBytes) > 0 ? fdNum(rt.totalBytes) - fdNum(rt.usedBytes) : null);
     const line = (label, x, y, first) => {
       const diff = x === null || y === null ? null : y - x;
-      return h('tr', { cls: first ? 'fg-vol-first' : null },
+      return h('tr', null,
         first ? h('th', { scope: 'rowgroup', rowspan: '2', cls: 'fg-path' }, h('b', null, fdText(m.path))) : null,
         h('th', { scope: 'row', cls: 'fg-kind' }, label),
         h('td', { cls: 'num' }, x === null ? dash() : fmtBytes(x, true)),
@@ -128,11 +131,8 @@ function fgVolumes(d) {
     body.append(line('usado', used(eb), used(la), true), line('livre', free(eb), free(la), false));
   }
   if (!body.children.length) return null;
-  const [early, late] = d.afterIsA ? ['outro relatório', 'este relatório'] : ['este relatório', 'outro relatório'];
   const head = h('thead', null, h('tr', null, h('th', { scope: 'col' }, 'Volume'), h('th', { scope: 'col' }, h('span', { cls: 'vh' }, 'Espaço')),
-    h('th', { scope: 'col', cls: 'num' }, 'Antes', h('span', { cls: 'fg-who' }, early)),
-    h('th', { scope: 'col', cls: 'num' }, 'Depois', h('span', { cls: 'fg-who' }, late)),
-    h('th', { scope: 'col', cls: 'num' }, 'Diferença')));
+    fgWhen(d), h('th', { scope: 'col', cls: 'num' }, 'Diferença')));
   return fgTable('Espaço usado e livre de cada volume nos dois relatórios', head, body, 'fg-vols');
 }
 
