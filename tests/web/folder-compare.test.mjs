@@ -117,6 +117,12 @@ test('the notes say what the figures cannot: other machines, no dates, partial s
   const rows = [...await rowsOf(page, 0), ...await rowsOf(page, 1)].map(r => r[0]);
   assert.ok(rows.includes('C:\\USERS'), rows.join());
   assert.deepEqual(rows.filter(p => p.startsWith('C:\\USERS\\')), []);
+  // No volume in both: said, and no empty lists.
+  const elsewhere = laterReport();
+  elsewhere.folders.roots = elsewhere.folders.roots.slice(1);
+  await compare(page, jsonFile(elsewhere, 'outro-disco'));
+  assert.match(await cardText(page), /Nenhum volume tem pastas analisadas nos dois relatórios: não há pastas para comparar\./);
+  assert.equal(await page.locator('#cmp .fg .fg-table').count(), 0);
   assert.deepEqual(log.errors, []);
   await page.close();
 

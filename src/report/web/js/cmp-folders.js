@@ -198,6 +198,15 @@ function folderGrowthCard(A, B, fileName) {
   card.append(h('p', { cls: 'fg-lead' }, 'Do relatório de ' + fgDate(early) + ' (' + (d.afterIsA ? 'outro' : 'este') + ') ao de ' +
     fgDate(late) + ' (' + (d.afterIsA ? 'este' : 'outro') + '). Tamanhos em unidades decimais; uma pasta que não aparece ' +
     'num relatório ficou abaixo do limite de tamanho dele, e ali só se sabe um máximo.'), ...fgNotes(d, A, B, fileName));
+  if (d.roots.some(m => m.compared)) fgLists(card, d, A, B);
+  else card.append(h('p', { cls: 'fg-empty' }, 'Nenhum volume tem pastas analisadas nos dois relatórios: não há pastas para comparar.'));
+  const vols = fgVolumes(d);
+  if (vols) card.append(h('h4', null, 'Volumes'), vols);
+  return card;
+}
+
+// The lists of folders that grew, shrank, or may have gone either way.
+function fgLists(card, d, A, B) {
   const { grown, shrunk, unknown } = d.rows;
   const shrunkTop = shrunk.slice(0, FG_TOP_SHRUNK);
   if (grown.length) {
@@ -216,9 +225,6 @@ function folderGrowthCard(A, B, fileName) {
       ...fgList(d, A, B, 'unknown', unknown.slice(0, FG_TOP_SHRUNK), { caption: 'Pastas que podem ter crescido ou encolhido',
         more: true, counted: n => nf1.format(n) + ' pasta(s) sem diferença certa.' }));
   }
-  const vols = fgVolumes(d);
-  if (vols) card.append(h('h4', null, 'Volumes'), vols);
-  return card;
 }
 
 // The folder part of a comparison: the card at the end of the box and the
