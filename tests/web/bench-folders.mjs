@@ -17,9 +17,7 @@ const b = fixture('full.json');
 b.folders = foldersSection(before);
 const textB = JSON.stringify(b);
 
-// Garbage left by the parsing of one run is collected before the next
-// measurement, so that neither figure pays for the other's.
-const ctx = await launch(['--js-flags=--expose-gc']);
+const ctx = await launch();
 ctx.setDefaultNavigationTimeout(0);
 const { page } = await open(ctx, render(a, 'bench-folders'));
 await page.waitForSelector('.tm-map[data-tm="0"] .tm-block');
@@ -31,7 +29,6 @@ for (let i = 0; i < RUNS; i++) {
     const A = window.__A || (window.__A = loadReport());
     const map = document.querySelector('.tm-map[data-tm="0"]');
     void document.body.offsetHeight;
-    gc();
     // The map of the volume's top folder, laid out: what every opening,
     // resize and return to the top draws.
     const t0 = performance.now();
@@ -41,17 +38,15 @@ for (let i = 0; i < RUNS; i++) {
     // The other file's text parsed, as the comparison receives it.
     const B = JSON.parse(textB);
     const t2 = performance.now();
-    gc();
-    const t3 = performance.now();
     const d = fdCompare(A, B, FG_TOP);
-    const t4 = performance.now();
+    const t3 = performance.now();
     const all = fdAllRows(A, B, 'grown');
-    const t5 = performance.now();
+    const t4 = performance.now();
     showComparison(A, B, 'outro.json');
     void document.getElementById('cmp').offsetHeight;
-    const t6 = performance.now();
-    return { map: t1 - t0, parse: t2 - t1, diff: t4 - t3, all: t5 - t4, shown: t6 - t5, visited: d.visited, grown: all.length,
-      blocks: map.querySelectorAll('.tm-block').length, first: d.rows.grown.length };
+    const t5 = performance.now();
+    return { map: t1 - t0, parse: t2 - t1, diff: t3 - t2, all: t4 - t3, shown: t5 - t4, visited: d.visited, grown: all.length,
+      blocks: map.querySelectorAll('.tm-block').length };
   }, textB));
 }
 await ctx.close();
