@@ -12,6 +12,8 @@ const TMG_STEPS = [0.001, 0.01, 0.05];
 const TMG_CLASSES = ['tmg-n3', 'tmg-n2', 'tmg-n1', 'tmg-0', 'tmg-p1', 'tmg-p2', 'tmg-p3'];
 const tmg = { on: false, ctx: null };
 
+// The texts below are shared with the comparison's folder card.
+
 // A difference with its sign: +5 GB, −1,2 GB, 0 B.
 function fgSigned(v) {
   if (v === 0) return '0 B';
