@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
         qv::Progress progress;
         start = std::chrono::steady_clock::now();
         cpu = cpuSeconds();
-        if (qv::Error e = qv::readMft(qv::Context::background(), **volume, root, progress, counts)) return fail(e);
+        if (qv::Error e = qv::readMft(qv::Context::background(), std::move(*volume), root, progress, counts))
+            return fail(e);
         double reader = since(start), readerCpu = cpuSeconds() - cpu;
         total = root.total;
         std::uint64_t bytes = treeBytes(root, folders);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/text.h"
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)qv::parseBootSector(bytes);
     checkRecord(bytes);
     if (size >= 8192 && size <= (1 << 20)) {
-        qv::MemoryVolumeBytes volume(bytes);
+        auto volume = std::make_shared<qv::MemoryVolumeBytes>(bytes);
         qv::Node root("\\");
         qv::Progress progress;
         qv::MftCounts counts;

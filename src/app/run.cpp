@@ -23,10 +23,13 @@ enum class Mode { Inventory = 0, InventoryAndFolders = 1, Purchase = 2 };
 
 // The first rule that applies wins; the user is asked only when no option
 // decides and there is something to scan.
-Mode chooseMode(const Options& o, const std::vector<Root>& roots, Console& console) {
+Mode chooseMode(const Options& o, std::vector<Root>& roots, RawVolumes& raw, Console& console) {
     if (o.Used) return Mode::Purchase;
     if (o.Folders) return Mode::InventoryAndFolders;
     if (o.NoFolders || o.Stress || roots.empty()) return Mode::Inventory;
+    // Only the question's estimate needs to know which roots are read
+    // through their table, so only then are the volumes asked.
+    markTableRoots(roots, raw, kVolumeWait);
     return static_cast<Mode>(askMode(console, Question(roots)));
 }
 
@@ -43,8 +46,7 @@ StressTest temperatureTest(const Options& o, RunEnvironment& env) {
 
 Result<Report> collect(const Options& o, RunEnvironment& env) {
     std::vector<Root> roots = LocalRoots(env.platform.volumes);
-    markTableRoots(roots, env.platform.rawVolumes.unavailable().empty());
-    Mode mode = chooseMode(o, roots, env.console);
+    Mode mode = chooseMode(o, roots, env.platform.rawVolumes, env.console);
     bool stress = mode == Mode::Purchase || o.Stress;
     // The deadline starts after the mode is known, so the time the user spends
     // answering does not count against the collection.

@@ -68,8 +68,8 @@ Result<NtfsLayout> parseBootSector(std::span<const std::uint8_t> sector) {
     std::uint8_t spc = sector[0x0D];
     std::uint32_t sectorsPerCluster = spc <= 0x80 ? spc : (spc >= 0xE0 ? 1u << (256 - spc) : 0);
     l.bytesPerCluster = l.bytesPerSector * sectorsPerCluster;
-    std::uint64_t totalSectors = s.u64(0x28);
-    l.totalClusters = sectorsPerCluster ? totalSectors / sectorsPerCluster : 0;
+    l.totalSectors = s.u64(0x28);
+    l.totalClusters = sectorsPerCluster ? l.totalSectors / sectorsPerCluster : 0;
     l.mftStartCluster = s.u64(0x30);
     // Clusters per record, or, when negative, the record's size as a power
     // of two (clusters larger than a record).

@@ -27,6 +27,9 @@ inline constexpr std::uint64_t kMftFirstUserRecord = 16;
 struct NtfsLayout {
     std::uint32_t bytesPerSector = 0, bytesPerCluster = 0, bytesPerRecord = 0;
     std::uint64_t mftStartCluster = 0, totalClusters = 0;
+    // As the boot sector counts them: the backup boot sector in the volume's
+    // last sector lies beyond.
+    std::uint64_t totalSectors = 0;
 };
 
 // The layout from a volume's first sector; an error when it is not NTFS or

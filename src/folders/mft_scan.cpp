@@ -1,15 +1,19 @@
 #include "folders/mft_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "base/aligned_bytes.h"
+#include "base/bounded.h"
+#include "base/thread.h"
 #include "folders/mft.h"
 
 namespace qv {
@@ -364,25 +368,34 @@ private:
     AlignedBytes bounce_;
 };
 
-bool sameLayout(const NtfsLayout& a, const NtfsLayout& b) {
-    return a.bytesPerSector == b.bytesPerSector && a.bytesPerCluster == b.bytesPerCluster &&
-           a.bytesPerRecord == b.bytesPerRecord && a.mftStartCluster == b.mftStartCluster &&
-           a.totalClusters == b.totalClusters;
+// The boot sector says where everything is. When the mounted file system
+// reports its own layout, every figure the reading depends on must be the
+// same, or the bytes are not those of the volume it mounted. The sizes only
+// tell another volume apart, and may differ a little: the boot sector's
+// sector count leaves out the backup boot sector in the volume's last sector,
+// which the system may count, or the system may count whole clusters only;
+// and cluster counts round down, so one sector more can make one cluster
+// more. More than a cluster apart, it is another volume.
+Error agrees(const NtfsGeometry& g, const NtfsLayout& boot) {
+    if (g.bytesPerSector != boot.bytesPerSector || g.bytesPerCluster != boot.bytesPerCluster ||
+        g.bytesPerRecord != boot.bytesPerRecord || g.mftStartCluster != boot.mftStartCluster)
+        return Error("o sistema descreve o volume de outro modo que o setor de inicialização");
+    auto apart = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; };
+    if (apart(g.totalSectors, boot.totalSectors) > boot.bytesPerCluster / boot.bytesPerSector ||
+        apart(g.totalClusters, boot.totalClusters) > 1)
+        return Error("o sistema dá ao volume outro tamanho que o setor de inicialização");
+    return {};
 }
 
 // The layout comes from the boot sector, the one source every system has.
-// When the mounted file system reports its own, the two must agree: if they
-// do not, the bytes read are not those of the volume it mounted.
 Result<Reading> readingOf(VolumeBytes& volume) {
     const std::size_t first = std::max<std::size_t>(kVolumeBufferAlignment, volume.sectorSize());
     AlignedBytes sector(first, first);
     if (Error e = volume.read(0, sector.span())) return e;
     auto boot = parseBootSector(sector.span());
     if (!boot.ok()) return boot.error();
-    if (auto g = volume.geometry()) {
-        NtfsLayout reported{g->bytesPerSector, g->bytesPerCluster, g->bytesPerRecord, g->mftStartCluster, g->totalClusters};
-        if (!sameLayout(reported, *boot)) return Error("o sistema descreve o volume de outro modo que o setor de inicialização");
-    }
+    if (auto g = volume.geometry())
+        if (Error e = agrees(*g, *boot)) return e;
     Reading r;
     r.l = *boot;
     r.sector = std::max<std::size_t>(volume.sectorSize(), r.l.bytesPerSector);
@@ -423,139 +436,339 @@ Error locateTable(VolumeBytes& volume, const Reading& r, TableReader& table, std
     return {};
 }
 
-// The table read block by block on a thread of its own while the caller
-// parses the blocks before, so that reading and parsing overlap on two
-// cores. Blocks come in order, each whole clusters holding `count` records
-// from `first`; a read that fails ends them with its error.
-class ReadAhead {
+using Clock = std::chrono::steady_clock;
+using Opener = std::function<Result<std::shared_ptr<VolumeBytes>>()>;
+
+// The reading thread's calls on the volume, as the caller watches them.
+struct Calls {
+    // 0 while none is in progress, else when the one in progress began, so
+    // that the caller can tell a call that does not come back.
+    std::atomic<Clock::rep> since{0};
+    // The caller wants no more: no call begins after this is set.
+    std::atomic<bool> over{false};
+
+    template <class Call>
+    auto make(const Call& call) {
+        since.store(std::max<Clock::rep>(1, Clock::now().time_since_epoch().count()));
+        auto result = call();
+        since.store(0);
+        return result;
+    }
+};
+
+// The volume as the reading thread uses it: every read watched.
+class TimedVolume : public VolumeBytes {
 public:
-    struct Block {
-        std::span<std::uint8_t> bytes;
-        std::uint64_t first = 0, count = 0;
-    };
+    TimedVolume(VolumeBytes& v, Calls& calls) : v_(v), calls_(calls) {}
 
-    ReadAhead(const Context& ctx, TableReader& table, const Reading& r, std::uint64_t records)
-        : ctx_(ctx), table_(table), r_(r), records_(records),
-          perBlock_(std::max<std::size_t>(kMftBlockBytes, r.l.bytesPerCluster) / r.l.bytesPerRecord) {
-        for (std::size_t i = 0; i < kSlots; ++i) slots_.push_back(r.buffer(perBlock_ * r.l.bytesPerRecord));
-        try {
-            thread_ = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
-            // Without a second thread the caller reads each block itself.
-        }
+    Error read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        if (calls_.over.load()) return Error("leitura da MFT interrompida");
+        return calls_.make([&] { return v_.read(offset, out); });
     }
-
-    ~ReadAhead() {
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-
-    // The next block; none after the last, nor once the deadline has passed
-    // (the first block is read regardless: it holds the root). Asking hands
-    // the block given before back to the reader.
-    Result<std::optional<Block>> next() {
-        const std::uint64_t i = taken_++;
-        if (!thread_.joinable()) {
-            if (i >= blocks() || (i > 0 && ctx_.done())) return std::optional<Block>();
-            if (Error e = readBlock(i)) return e;
-            return std::optional<Block>(block(i));
-        }
-        std::unique_lock<std::mutex> lock(mu_);
-        consumed_ = i;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return read_ > i || ended_; });
-        if (read_ > i) return std::optional<Block>(block(i));
-        if (error_) return error_;
-        return std::optional<Block>();
-    }
+    std::uint32_t sectorSize() const override { return v_.sectorSize(); }
+    std::optional<NtfsGeometry> geometry() const override { return v_.geometry(); }
 
 private:
-    // Blocks in flight: the reader keeps ahead while a block is parsed.
-    static constexpr std::size_t kSlots = 4;
+    VolumeBytes& v_;
+    Calls& calls_;
+};
 
-    std::uint64_t blocks() const { return (records_ + perBlock_ - 1) / perBlock_; }
+// Blocks being read or parsed: the reader keeps ahead while a block is parsed.
+constexpr std::size_t kSlots = 4;
+
+// Whole clusters of the table, holding `count` records from `first`.
+struct Block {
+    std::span<std::uint8_t> bytes;
+    std::uint64_t first = 0, count = 0;
+};
+
+// Everything the reading thread touches. The caller shares it with the
+// thread and may leave it behind with a call that does not come back; the
+// thread then frees it when the system lets the call go.
+struct Reader {
+    Reader(const Context& c, Opener o, bool layout) : ctx(c), open(std::move(o)), layoutOnly(layout) {}
+
+    // Fixed before the thread starts.
+    const Context ctx;
+    const Opener open;
+    const bool layoutOnly;
+    Calls calls;
+
+    // The thread's; the caller reads what a flag below says is published.
+    std::shared_ptr<VolumeBytes> volume;  // set under mu: the caller may cancel it
+    std::unique_ptr<TimedVolume> timed;
+    Reading r;           // published by laid
+    std::uint64_t records = 0;  // published by located, with the rest below
+    std::size_t perBlock = 0;
+    std::unique_ptr<TableReader> table;
+    std::vector<AlignedBytes> slots;
+
+    // Between the two threads.
+    std::mutex mu;
+    std::condition_variable changed;
+    bool laid = false, located = false, ended = false;
+    bool stop = false;               // the caller wants no more reads
+    std::uint64_t read = 0;          // blocks read
+    std::uint64_t consumed = 0;      // the block the caller asked for last
+    Error error;                     // why reading ended early
+
+    void publish(bool Reader::*flag) {
+        std::lock_guard<std::mutex> lock(mu);
+        this->*flag = true;
+        changed.notify_all();
+    }
+
+    // Opening, layout and the table's place, each published as it is known.
+    Error prepare() {
+        auto opened = calls.make(open);
+        if (!opened.ok()) return opened.error();
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            volume = std::move(*opened);
+        }
+        // A caller that stopped waiting gets no further call on the volume.
+        if (calls.over.load()) return {};
+        timed = std::make_unique<TimedVolume>(*volume, calls);
+        auto reading = readingOf(*timed);
+        if (!reading.ok()) return reading.error();
+        r = *reading;
+        publish(&Reader::laid);
+        if (layoutOnly || calls.over.load()) return {};
+        table = std::make_unique<TableReader>(*timed, r);
+        std::uint64_t tableBytes = 0;
+        if (Error e = locateTable(*timed, r, *table, tableBytes)) return e;
+        records = tableBytes / r.l.bytesPerRecord;
+        perBlock = std::max<std::size_t>(kMftBlockBytes, r.l.bytesPerCluster) / r.l.bytesPerRecord;
+        for (std::size_t i = 0; i < kSlots; ++i) slots.push_back(r.buffer(perBlock * r.l.bytesPerRecord));
+        publish(&Reader::located);
+        return {};
+    }
+
+    std::uint64_t blocks() const { return (records + perBlock - 1) / perBlock; }
 
     Block block(std::uint64_t i) const {
         Block b;
-        b.first = i * perBlock_;
-        b.count = std::min<std::uint64_t>(perBlock_, records_ - b.first);
+        b.first = i * perBlock;
+        b.count = std::min<std::uint64_t>(perBlock, records - b.first);
         // Whole clusters: the table's allocation covers them even past its
         // last record.
-        auto bytes = static_cast<std::size_t>(b.count * r_.l.bytesPerRecord);
-        bytes = (bytes + r_.l.bytesPerCluster - 1) / r_.l.bytesPerCluster * r_.l.bytesPerCluster;
-        b.bytes = slots_[i % kSlots].span().first(bytes);
+        auto bytes = static_cast<std::size_t>(b.count * r.l.bytesPerRecord);
+        bytes = (bytes + r.l.bytesPerCluster - 1) / r.l.bytesPerCluster * r.l.bytesPerCluster;
+        b.bytes = slots[i % kSlots].span().first(bytes);
         return b;
     }
 
     Error readBlock(std::uint64_t i) {
         Block b = block(i);
-        return table_.read(b.first * r_.l.bytesPerRecord, b.bytes);
+        return table->read(b.first * r.l.bytesPerRecord, b.bytes);
     }
 
-    void run() {
+    // The blocks in order, each once the caller has given back the slot it
+    // goes into; after the deadline only the first, which holds the root.
+    Error readAhead() {
         for (std::uint64_t i = 0; i < blocks(); ++i) {
             {
-                std::unique_lock<std::mutex> lock(mu_);
+                std::unique_lock<std::mutex> lock(mu);
                 // Block i takes the slot of block i - kSlots, which is free
                 // once the caller has asked for a later one.
-                changed_.wait(lock, [&] { return stop_ || i < consumed_ + kSlots; });
-                if (stop_) break;
+                changed.wait(lock, [&] { return stop || i < consumed + kSlots; });
+                if (stop) return {};
             }
-            if (i > 0 && ctx_.done()) break;
-            Error e = readBlock(i);
-            std::lock_guard<std::mutex> lock(mu_);
-            if (e) {
-                error_ = e;
-                break;
-            }
-            read_ = i + 1;
-            changed_.notify_all();
+            if (i > 0 && ctx.done()) return {};
+            if (Error e = readBlock(i)) return e;
+            std::lock_guard<std::mutex> lock(mu);
+            read = i + 1;
+            changed.notify_all();
         }
-        std::lock_guard<std::mutex> lock(mu_);
-        ended_ = true;
-        changed_.notify_all();
+        return {};
     }
 
-    const Context& ctx_;
-    TableReader& table_;
-    const Reading& r_;
-    const std::uint64_t records_;
-    const std::size_t perBlock_;
-    std::vector<AlignedBytes> slots_;
-    std::uint64_t taken_ = 0;  // the caller's alone
-    std::mutex mu_;
-    std::condition_variable changed_;
-    std::uint64_t read_ = 0, consumed_ = 0;
-    bool ended_ = false, stop_ = false;
-    Error error_;
-    std::thread thread_;
+    // The thread's whole work. Nothing may escape a thread nobody joins:
+    // running out of memory ends the reading like any other failure.
+    void run() {
+        Error e;
+        try {
+            e = prepare();
+            if (!e && located) e = readAhead();
+        } catch (const std::exception& x) {
+            e = Error(std::string("leitura da MFT interrompida: ") + x.what());
+        }
+        std::lock_guard<std::mutex> lock(mu);
+        error = e;
+        ended = true;
+        changed.notify_all();
+    }
 };
 
-}  // namespace
+// The caller's side: waits for what the reading thread publishes, within the
+// bounds, and leaves the thread behind when a call on the volume does not
+// come back. Without a second thread (the system refused one) the caller
+// makes every call itself, unbounded, rather than not at all.
+class TableStream {
+public:
+    TableStream(const Context& ctx, Opener open, bool layoutOnly, const VolumeWait& wait)
+        : s_(std::make_shared<Reader>(ctx, std::move(open), layoutOnly)), wait_(wait) {
+        try {
+            startDetached([s = s_] { s->run(); });
+        } catch (const std::system_error&) {
+            inline_ = true;
+        }
+    }
 
-Error readMft(const Context& ctx, VolumeBytes& volume, Node& root, Progress& progress, MftCounts& counts) {
+    // The thread, if still reading, stops after the call it is in.
+    ~TableStream() {
+        s_->calls.over.store(true);
+        {
+            std::lock_guard<std::mutex> lock(s_->mu);
+            s_->stop = true;
+        }
+        s_->changed.notify_all();
+    }
+
+    // The layout, once the boot sector is read.
+    Result<const Reading*> layout() {
+        if (Error e = await(&Reader::laid)) return e;
+        return &s_->r;
+    }
+
+    // The number of records in the table, once its place is known.
+    Result<std::uint64_t> locate() {
+        if (Error e = await(&Reader::located)) return e;
+        return s_->records;
+    }
+
+    // The next block; none after the last, nor once the deadline has passed
+    // (the first is read regardless: it holds the root). Asking hands the
+    // block given before back to the reader.
+    Result<std::optional<Block>> next() {
+        const std::uint64_t i = taken_++;
+        if (inline_) {
+            if (i >= s_->blocks() || (i > 0 && s_->ctx.done())) return std::optional<Block>();
+            if (Error e = s_->readBlock(i)) return e;
+            return std::optional<Block>(s_->block(i));
+        }
+        std::unique_lock<std::mutex> lock(s_->mu);
+        s_->consumed = i;
+        s_->changed.notify_all();
+        Wait w = waitFor(lock, [&] { return s_->read > i || s_->ended; });
+        if (w == Wait::Ready) {
+            if (s_->read > i) return std::optional<Block>(s_->block(i));
+            if (s_->error) return s_->error;
+            return std::optional<Block>();
+        }
+        lock.unlock();
+        Error e = leave(w);
+        // As at any deadline, the blocks before stand.
+        if (w == Wait::Stuck && i > 0) return std::optional<Block>();
+        return e;
+    }
+
+    // A call on the volume did not come back after the deadline.
+    bool stuck() const { return stuck_; }
+    const Reading& reading() const { return s_->r; }
+
+private:
+    enum class Wait { Ready, Stalled, Stuck };
+
+    Error await(bool Reader::*flag) {
+        if (inline_) {
+            if (!prepared_) {
+                prepared_ = true;
+                s_->error = s_->prepare();
+            }
+            if ((*s_).*flag) return {};
+            return s_->error ? s_->error : Error("leitura da MFT interrompida");
+        }
+        std::unique_lock<std::mutex> lock(s_->mu);
+        Wait w = waitFor(lock, [&] { return (*s_).*flag || s_->ended; });
+        if (w != Wait::Ready) {
+            lock.unlock();
+            return leave(w);
+        }
+        if ((*s_).*flag) return {};
+        return s_->error ? s_->error : Error("leitura da MFT interrompida");
+    }
+
+    // Until ready, or until the volume is taken as stuck: a call on it has
+    // not come back within the stall bound, or the deadline has passed and
+    // then the wind-down too. The deadline is looked at every so often, as
+    // the walk does: nothing signals it.
+    template <class Ready>
+    Wait waitFor(std::unique_lock<std::mutex>& lock, Ready ready) {
+        for (;;) {
+            if (ready()) return Wait::Ready;
+            const Clock::time_point now = Clock::now();
+            if (!windDownEnd_ && s_->ctx.done()) windDownEnd_ = now + wait_.windDown;
+            Clock::time_point until = now + std::chrono::milliseconds(100);
+            if (windDownEnd_) {
+                if (now >= *windDownEnd_) return Wait::Stuck;
+                until = std::min(until, *windDownEnd_);
+            } else if (Clock::rep since = s_->calls.since.load(); since != 0) {
+                const Clock::time_point limit = Clock::time_point(Clock::duration(since)) + wait_.stall;
+                if (now >= limit) return Wait::Stalled;
+                until = std::min(until, limit);
+            }
+            s_->changed.wait_until(lock, until);
+        }
+    }
+
+    // Stops waiting for the thread: it makes no call after the one it is in,
+    // which is asked to give up where the system can.
+    Error leave(Wait w) {
+        std::shared_ptr<VolumeBytes> volume;
+        s_->calls.over.store(true);
+        {
+            std::lock_guard<std::mutex> lock(s_->mu);
+            s_->stop = true;
+            volume = s_->volume;
+        }
+        s_->changed.notify_all();
+        if (volume) volume->cancel();
+        if (w == Wait::Stuck) {
+            stuck_ = true;
+            return Error("o volume não respondeu depois do tempo limite");
+        }
+        return Error("o volume não respondeu em " + secondsText(wait_.stall));
+    }
+
+    std::shared_ptr<Reader> s_;
+    const VolumeWait wait_;
+    bool inline_ = false, prepared_ = false;
+    bool stuck_ = false;
+    std::uint64_t taken_ = 0;
+    std::optional<Clock::time_point> windDownEnd_;
+};
+
+Opener openerOf(RawVolumes& raw, const std::string& device) {
+    return [&raw, device]() -> Result<std::shared_ptr<VolumeBytes>> {
+        auto v = raw.open(device);
+        if (!v.ok()) return v.error();
+        return std::shared_ptr<VolumeBytes>(std::move(*v));
+    };
+}
+
+Error readTable(const Context& ctx, Opener open, Node& root, Progress& progress, MftCounts& counts,
+                const VolumeWait& wait) {
     counts = {};
-    auto reading = readingOf(volume);
-    if (!reading.ok()) return reading.error();
-    const Reading& r = *reading;
-    const NtfsLayout& l = r.l;
-    TableReader reader(volume, r);
-    std::uint64_t tableBytes = 0;
-    if (Error e = locateTable(volume, r, reader, tableBytes)) return e;
-    const std::uint64_t records = tableBytes / l.bytesPerRecord;
+    TableStream stream(ctx, std::move(open), false, wait);
+    auto located = stream.locate();
+    if (!located.ok()) {
+        counts.stuck = stream.stuck();
+        return located.error();
+    }
+    const std::uint64_t records = *located;
+    const NtfsLayout& l = stream.reading().l;
     Table table;
     MftRecord rec;
     std::uint64_t done = 0;
-    ReadAhead ahead(ctx, reader, r, records);
     for (;;) {
-        auto next = ahead.next();
-        if (!next.ok()) return next.error();
+        auto next = stream.next();
+        if (!next.ok()) {
+            counts.stuck = stream.stuck();
+            return next.error();
+        }
         if (!*next) break;
-        const ReadAhead::Block& b = **next;
+        const Block& b = **next;
         table.grow(b.first + b.count);
         std::uint64_t dirs = 0, files = 0, sum = 0;
         for (std::uint64_t k = 0; k < b.count; ++k) {
@@ -584,7 +797,16 @@ Error readMft(const Context& ctx, VolumeBytes& volume, Node& root, Progress& pro
     TreeBuilder builder(table, done, records);
     if (Error e = builder.build(root, counts)) return e;
     finish(root);
+    counts.stuck = stream.stuck();
     return {};
+}
+
+}  // namespace
+
+Error readMft(const Context& ctx, std::shared_ptr<VolumeBytes> volume, Node& root, Progress& progress,
+              MftCounts& counts, const VolumeWait& wait) {
+    Opener open = [volume]() -> Result<std::shared_ptr<VolumeBytes>> { return volume; };
+    return readTable(ctx, std::move(open), root, progress, counts, wait);
 }
 
 Result<std::uint64_t> readMftBytesOnly(VolumeBytes& volume) {
@@ -605,27 +827,34 @@ Result<std::uint64_t> readMftBytesOnly(VolumeBytes& volume) {
     return done;
 }
 
-bool readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, Node& root, Progress& progress, MftCounts& counts) {
+TableRead readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, Node& root, Progress& progress,
+                      MftCounts& counts, const VolumeWait& wait) {
     // Only a whole volume has a table of its own: a root inside a volume
     // (a folder mount) is walked.
-    if (!raw.unavailable().empty() || !wholeNtfsVolume(r)) return false;
-    auto volume = raw.open(r.Device);
-    if (!volume.ok()) return false;
+    if (!raw.unavailable().empty() || !wholeNtfsVolume(r)) return TableRead::Walk;
     // Nothing else writes the counters while the table is read, so what the
     // read added can be replaced exactly.
     const std::uint64_t files = progress.Files.load(), dirs = progress.Dirs.load(), bytes = progress.Bytes.load();
     progress.FromTable.store(true);
-    Error e = readMft(ctx, **volume, root, progress, counts);
+    Error e = readTable(ctx, openerOf(raw, r.Device), root, progress, counts, wait);
     if (e) {
-        // The walk that follows counts this root from the start.
+        // The walk that follows counts this root from the start; a volume
+        // stuck before anything was read leaves nothing to show.
         root = Node(root.name);
-        counts = {};
+        counts = MftCounts{.stuck = counts.stuck};
     }
     progress.Files.store(files + counts.files);
     progress.Dirs.store(dirs + counts.folders);
     progress.Bytes.store(bytes + root.total);
     progress.FromTable.store(false);
-    return !e;
+    if (counts.stuck) return TableRead::Stuck;
+    return e ? TableRead::Walk : TableRead::Done;
+}
+
+bool tableReadable(const Root& r, RawVolumes& raw, std::chrono::steady_clock::duration bound) {
+    if (!raw.unavailable().empty() || !wholeNtfsVolume(r)) return false;
+    TableStream stream(Context::background(), openerOf(raw, r.Device), true, VolumeWait{bound, {}});
+    return stream.layout().ok();
 }
 
 }  // namespace qv

@@ -3,7 +3,9 @@
 // sequential pass, instead of one listing per folder. It gives the same tree
 // the walk gives, under the same rules, so everything made of the tree
 // afterwards cannot tell the two apart.
+#include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include "base/context.h"
 #include "base/error.h"
@@ -17,21 +19,52 @@ struct MftCounts {
     std::uint64_t files = 0, folders = 0;
     // Records not trusted: torn, inconsistent, or hanging from such a record.
     std::uint64_t skipped = 0;
+    // The volume stopped answering once the deadline had passed: the tree
+    // holds what was read before, and the read was left behind.
+    bool stuck = false;
+};
+
+// How long the reader waits for its volume. Every call on the volume (the
+// opening, each read) runs on a thread of its own that is left behind when
+// the call does not come back in time: a dying disk, a USB bridge that hung.
+struct VolumeWait {
+    // A call that takes this long is taken as stuck, deadline or not: far
+    // beyond a disk spinning up or retrying a weak sector, well short of the
+    // disk's own driver giving up (a minute on Windows), and once per volume.
+    std::chrono::steady_clock::duration stall = std::chrono::seconds(30);
+    // Once the deadline has passed, how long the call in progress may still
+    // take, as a walk may finish the folder it is in.
+    std::chrono::steady_clock::duration windDown = kWindDown;
 };
 
 // Fills root (whose name is kept) with the volume's folders, sizes and
-// counts. An error when the volume cannot be read as NTFS; the tree is then
-// left empty and the caller walks instead. When ctx ends first, the tree
-// holds what was read so far.
-Error readMft(const Context& ctx, VolumeBytes& volume, Node& root, Progress& progress, MftCounts& counts);
+// counts. An error when the volume cannot be read as NTFS, or stalls; the
+// tree is then left empty and the caller walks instead. When ctx ends first,
+// the tree holds what was read so far. The volume is shared with the thread
+// that reads it, which outlives the call when the volume stops answering.
+Error readMft(const Context& ctx, std::shared_ptr<VolumeBytes> volume, Node& root, Progress& progress,
+              MftCounts& counts, const VolumeWait& wait = {});
 
 // Only reads the table's bytes, as readMft does, without looking at them:
 // the floor a benchmark compares the reader with. Gives the bytes read.
 Result<std::uint64_t> readMftBytesOnly(VolumeBytes& volume);
 
-// Reads a root through its volume's table where this process can; false
-// (and root left empty) when the root has to be walked instead.
-bool readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, Node& root, Progress& progress, MftCounts& counts);
+enum class TableRead {
+    Done,   // root holds the volume's tree
+    Walk,   // the table cannot be read here, or its volume stalled: walk the root
+    Stuck,  // the volume stopped answering after the deadline: root holds what
+            // was read before (perhaps nothing), and no time is left to walk
+};
+
+// Reads a root through its volume's table where this process can; root is
+// left empty when the result is Walk.
+TableRead readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, Node& root, Progress& progress,
+                      MftCounts& counts, const VolumeWait& wait = {});
+
+// Whether a root's table can be read here: its volume opens and its boot
+// sector describes NTFS (as the system sees it, when it says), all within
+// bound. Cheap: one sector read.
+bool tableReadable(const Root& r, RawVolumes& raw, std::chrono::steady_clock::duration bound);
 
 // Bytes read per block: large enough to stream from a disk, small enough
 // that a block is parsed while the copy is still in the processor's cache

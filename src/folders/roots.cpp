@@ -5,6 +5,7 @@
 
 #include "base/format.h"
 #include "base/text.h"
+#include "folders/mft_scan.h"
 
 namespace qv {
 
@@ -75,8 +76,8 @@ bool wholeNtfsVolume(const Root& r) {
     return equalFoldASCII(r.Fstype, "NTFS") && !r.Device.empty() && equalFoldASCII(r.Path, r.Device + "\\");
 }
 
-void markTableRoots(std::vector<Root>& roots, bool rawReadable) {
-    for (Root& r : roots) r.FromTable = rawReadable && wholeNtfsVolume(r);
+void markTableRoots(std::vector<Root>& roots, RawVolumes& raw, std::chrono::steady_clock::duration bound) {
+    for (Root& r : roots) r.FromTable = tableReadable(r, raw, bound);
 }
 
 std::chrono::duration<double> scanEstimate(const std::vector<Root>& roots) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/volume_bytes.h"
 #include "platform/volumes.h"
 
 namespace qv {
@@ -23,9 +24,10 @@ struct Root {
 
 // Whether a root is a whole NTFS volume, whose table a scan can read.
 bool wholeNtfsVolume(const Root& r);
-// Marks the roots whose table the scan will read, when this process can
-// read volumes raw.
-void markTableRoots(std::vector<Root>& roots, bool rawReadable);
+// Marks the roots whose table the scan will read: whole NTFS volumes whose
+// boot sector this process can read and that describes NTFS, each asked
+// within bound (a volume that does not answer is walked, if at all).
+void markTableRoots(std::vector<Root>& roots, RawVolumes& raw, std::chrono::steady_clock::duration bound);
 
 // The fixed local volumes with a known, non-zero size that are not on USB,
 // in the source's order.

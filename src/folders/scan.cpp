@@ -301,11 +301,6 @@ private:
     Node root_;
 };
 
-// How long after the deadline a root's walk may take to wind down before it
-// is abandoned: walkers finish the folder they are in, which is quick unless
-// the system does not answer.
-constexpr auto kWindDown = std::chrono::seconds(2);
-
 }  // namespace
 
 void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress, FoldersSection& section,
@@ -321,7 +316,9 @@ void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress
     std::vector<std::shared_ptr<Scanner>> walks;
     std::vector<std::unique_ptr<Node>> tables;
     RootNodes byPath;
-    std::vector<std::string> stuck;
+    // Roots left behind in a call that did not come back: in a folder's
+    // listing, or in their table's read with part of it read, or none.
+    std::vector<std::string> stuck, stuckTables, lostTables;
     for (const Root& root : roots) {
         if (ctx.done()) break;
         prog.setCurrent(root.Path);
@@ -332,10 +329,12 @@ void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress
         Node* n = nullptr;
         auto table = std::make_unique<Node>(root.Path);
         MftCounts counts;
-        if (raw && readRootMft(ctx, root, *raw, *table, prog, counts)) {
+        TableRead read = raw ? readRootMft(ctx, root, *raw, *table, prog, counts) : TableRead::Walk;
+        if (read != TableRead::Walk) {
             n = tables.emplace_back(std::move(table)).get();
             fr.Files = counts.files;
             fr.Dirs = counts.folders;
+            if (read == TableRead::Stuck) (counts.folders ? stuckTables : lostTables).push_back(root.Path);
         } else {
             auto walk = std::make_shared<Scanner>(ctx, root.Path, std::move(skip),
                                                   walkerSlots(root.Media, logicalProcessors), prog, lister);
@@ -366,8 +365,11 @@ void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress
         result.Partial = true;
         result.PartialReason = kPartialReason;
     }
-    if (!stuck.empty())
-        result.Note = "não respondeu a tempo e ficou de fora da contagem: uma pasta em " + joinSentence(stuck);
+    std::vector<std::string> left;
+    if (!stuck.empty()) left.push_back("uma pasta em " + joinSentence(stuck));
+    if (!stuckTables.empty()) left.push_back("parte da tabela de arquivos (MFT) de " + joinSentence(stuckTables));
+    if (!lostTables.empty()) left.push_back("a tabela de arquivos (MFT) de " + joinSentence(lostTables));
+    if (!left.empty()) result.Note = "não respondeu a tempo e ficou de fora da contagem: " + joinSentence(left);
     section = std::move(result);
 }
 

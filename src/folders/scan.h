@@ -2,6 +2,7 @@
 // The folder scan: every root walked by a bounded set of threads under one
 // deadline, folder sizes added up, the report's folder section filled.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -39,6 +40,12 @@ void Scan(const Context& ctx, const std::vector<Root>& roots, Progress* progress
 
 // Extra walker threads for a root on this medium.
 int walkerSlots(const std::string& media, int logicalProcessors);
+
+// How long after the deadline a root's walk or table read may take to wind
+// down before it is left behind: a walker finishes the folder it is in, a
+// read the block it is reading, which is quick unless the system does not
+// answer.
+inline constexpr std::chrono::seconds kWindDown{2};
 
 inline constexpr const char* kPartialReason =
     "o tempo limite acabou antes de terminar; os números abaixo cobrem só o que foi lido";

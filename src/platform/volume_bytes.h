@@ -17,7 +17,7 @@ namespace qv {
 // NTFS geometry as the system that mounted the volume reports it.
 struct NtfsGeometry {
     std::uint32_t bytesPerSector = 0, bytesPerCluster = 0, bytesPerRecord = 0;
-    std::uint64_t mftStartCluster = 0, totalClusters = 0;
+    std::uint64_t mftStartCluster = 0, totalSectors = 0, totalClusters = 0;
 };
 
 // Buffers for reading a volume start on a multiple of this, or of the
@@ -38,6 +38,10 @@ public:
     // The mounted file system's own view of the layout, when it gives one.
     // The boot sector is the authority and must agree with it.
     virtual std::optional<NtfsGeometry> geometry() const { return std::nullopt; }
+    // Asks a read in progress on another thread to give up, where the system
+    // can; that read then fails. Only a hint: whoever asks does not wait for
+    // it, and a read that cannot be cancelled goes on.
+    virtual void cancel() {}
 };
 
 // An image file of a volume.
@@ -50,7 +54,9 @@ public:
     // Why no volume can be opened here (not elevated, not Windows); empty
     // when opening may work, which only the volume itself then decides.
     virtual std::string unavailable() const = 0;
-    // device: "C:". An error when the volume cannot be read raw.
+    // device: "C:". An error when the volume cannot be read raw. A call may
+    // be left behind while it waits for a volume that does not answer, so
+    // the object outlives every call: it is made once for the whole program.
     virtual Result<std::unique_ptr<VolumeBytes>> open(const std::string& device) = 0;
 };
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+#include <mutex>
+
 #include "folders/ntfs_records.h"
 #include "support/fake_scan_lister.h"
 #include "support/memory_volume_bytes.h"
@@ -14,10 +18,11 @@ using namespace ntfs_test;
 // A small volume of 1 KiB records, the table in two fragments so that
 // reading it has to follow its own runs: records 0 to split - 1 at byte
 // 4 KiB, the rest at byte 60 KiB. By default 512-byte sectors, 1 KiB
-// clusters and 20 records in each fragment.
+// clusters, 40 records and 20 in each fragment.
 struct Shape {
     std::uint32_t sector = 512, cluster = 1024;
     std::uint32_t split = 20;
+    std::uint32_t records = 40;
 };
 
 class Volume {
@@ -26,18 +31,29 @@ public:
 
     explicit Volume(Shape shape = {}) : shape_(shape) {
         set(0, RecordBytes(kInUse).resident(kStandard, standardInfo(6)).resident(kName, fileName(ref(5, 5), u"$MFT"))
-                   .nonResident(kData, 0, kRecords * 1024, tableRuns()));
+                   .nonResident(kData, 0, shape_.records * 1024, tableRuns()));
         set(5, RecordBytes(kInUse | kDirectory, 5).resident(kStandard, standardInfo(6)).resident(kName, fileName(ref(5, 5), u".")));
         set(11, RecordBytes(kInUse | kDirectory, 11).resident(kStandard, standardInfo(6)).resident(kName, fileName(ref(5, 5), u"$Extend")));
+    }
+
+    // Where record n lies on the volume.
+    std::size_t offsetOf(std::uint32_t n) const {
+        return n < shape_.split ? 4 * 1024 + n * 1024 : 60 * 1024 + (n - shape_.split) * 1024;
     }
 
     // The table's runs: both fragments, in whole clusters (split must
     // fall on a cluster).
     Bytes tableRuns() const {
         const std::uint32_t c = shape_.cluster;
-        auto clusters = [&](std::size_t bytes) { return static_cast<std::uint8_t>(bytes / c); };
-        return {0x11, clusters(shape_.split * 1024), clusters(4 * 1024), 0x11, clusters((kRecords - shape_.split) * 1024),
-                clusters(56 * 1024)};
+        auto run = [&](std::size_t bytes, std::size_t from) {
+            auto clusters = bytes / c;
+            return Bytes{0x12, static_cast<std::uint8_t>(clusters), static_cast<std::uint8_t>(clusters >> 8),
+                         static_cast<std::uint8_t>(from / c)};
+        };
+        Bytes runs = run(shape_.split * 1024, 4 * 1024);
+        Bytes second = run((shape_.records - shape_.split) * 1024, 56 * 1024);
+        runs.insert(runs.end(), second.begin(), second.end());
+        return runs;
     }
 
     void set(std::uint32_t number, const RecordBytes& r) { records_[number] = r.bytes(); }
@@ -45,16 +61,13 @@ public:
     Bytes& raw(std::uint32_t number) { return records_[number]; }
 
     Bytes image() const {
-        Bytes img(kBytes, 0);
+        Bytes img(std::max(kBytes, offsetOf(shape_.records) + 64 * 1024), 0);
         std::uint32_t perCluster = shape_.cluster / shape_.sector;
         std::int8_t perRecord = shape_.cluster > 1024 ? -10 : static_cast<std::int8_t>(1024 / shape_.cluster);
         Bytes boot = bootSector(img.size() / shape_.sector, 4 * 1024 / shape_.cluster, static_cast<std::uint8_t>(perCluster),
                                 perRecord, static_cast<std::uint16_t>(shape_.sector));
         std::copy(boot.begin(), boot.end(), img.begin());
-        for (const auto& [n, b] : records_) {
-            std::size_t at = n < shape_.split ? 4 * 1024 + n * 1024 : 60 * 1024 + (n - shape_.split) * 1024;
-            std::copy(b.begin(), b.end(), img.begin() + static_cast<std::ptrdiff_t>(at));
-        }
+        for (const auto& [n, b] : records_) std::copy(b.begin(), b.end(), img.begin() + static_cast<std::ptrdiff_t>(offsetOf(n)));
         return img;
     }
 
@@ -88,9 +101,8 @@ struct Read {
 
 Read readVolume(const Volume& v) {
     Read out;
-    MemoryVolumeBytes bytes(v.image());
     Progress progress;
-    out.error = readMft(Context::background(), bytes, out.root, progress, out.counts);
+    out.error = readMft(Context::background(), std::make_shared<MemoryVolumeBytes>(v.image()), out.root, progress, out.counts);
     return out;
 }
 
@@ -194,11 +206,10 @@ TEST(MftScan, FallsBackOnVolumesItCannotRead) {
         if (c.damage) c.damage(v);
         Bytes img = v.image();
         if (c.cut) c.cut(img);
-        MemoryVolumeBytes bytes(img);
         Node root("C:\\");
         Progress progress;
         MftCounts counts;
-        EXPECT_TRUE(readMft(Context::background(), bytes, root, progress, counts)) << c.what;
+        EXPECT_TRUE(readMft(Context::background(), std::make_shared<MemoryVolumeBytes>(img), root, progress, counts)) << c.what;
     }
 }
 
@@ -226,12 +237,12 @@ TEST(MftScan, RootsAreReadFromTheTableOnlyWhereTheVolumeOpens) {
     for (const Root* r : {&fat, &folderMount}) {
         Node n(r->Path);
         MftCounts counts;
-        EXPECT_FALSE(readRootMft(Context::background(), *r, raw, n, progress, counts)) << r->Path;
+        EXPECT_EQ(readRootMft(Context::background(), *r, raw, n, progress, counts), TableRead::Walk) << r->Path;
     }
     EXPECT_TRUE(raw.opened.empty());
     Node n("C:\\");
     MftCounts counts;
-    ASSERT_TRUE(readRootMft(Context::background(), ntfs, raw, n, progress, counts));
+    ASSERT_EQ(readRootMft(Context::background(), ntfs, raw, n, progress, counts), TableRead::Done);
     EXPECT_EQ(n.total, 42u);
     EXPECT_EQ(counts.files, 1u);
 
@@ -264,7 +275,7 @@ TEST(MftScan, ReadsWholeSectorsIntoAlignedMemory) {
         v.set(16, folderRecord(ref(5, 5), u"docs"));
         v.set(17, fileRecord(ref(16, 1), u"a", 300));
         v.set(30, fileRecord(ref(16, 1), u"b", 700));  // in the second run
-        MemoryVolumeBytes disk(v.image(), c.shape.sector);
+        auto disk = std::make_shared<MemoryVolumeBytes>(v.image(), c.shape.sector);
         Node root("C:\\");
         Progress progress;
         MftCounts counts;
@@ -272,19 +283,23 @@ TEST(MftScan, ReadsWholeSectorsIntoAlignedMemory) {
         ASSERT_FALSE(e) << c.what << ": " << e.message();
         EXPECT_EQ(root.total, 1000u) << c.what;
         EXPECT_EQ(counts.files, 2u) << c.what;
-        auto floor = readMftBytesOnly(disk);
+        auto floor = readMftBytesOnly(*disk);
         ASSERT_TRUE(floor.ok()) << c.what << ": " << floor.error().message();
         EXPECT_EQ(*floor, Volume::kRecords * 1024) << c.what;
     }
 }
 
 // The boot sector says where the table is. A layout the mounted system
-// reports must be the same, or the bytes are not those of the volume it
-// mounted; a system that reports none leaves it to the boot sector.
+// reports must be the same in every figure the reading depends on, or the
+// bytes are not those of the volume it mounted. Its sizes may differ by the
+// backup boot sector (which the boot sector's count leaves out) and by the
+// rounding to whole clusters, never by more than one cluster; a system that
+// reports nothing leaves it to the boot sector.
 TEST(MftScan, SystemLayoutMustMatchTheBootSector) {
     Volume v;
     v.set(16, fileRecord(ref(5, 5), u"f", 42));
-    const NtfsGeometry same{512, 1024, 1024, 4, Volume::kBytes / 1024};
+    // 400 KiB: 800 sectors of 512 bytes, 400 clusters of two sectors.
+    const NtfsGeometry same{512, 1024, 1024, 4, Volume::kBytes / 512, Volume::kBytes / 1024};
     auto changed = [&](auto change) {
         NtfsGeometry g = same;
         change(g);
@@ -297,17 +312,23 @@ TEST(MftScan, SystemLayoutMustMatchTheBootSector) {
     } cases[] = {
         {std::nullopt, true, "nothing reported"},
         {same, true, "the same layout"},
+        {changed([](NtfsGeometry& g) { g.totalSectors += 1; }), true, "the backup boot sector counted"},
+        {changed([](NtfsGeometry& g) { g.totalSectors -= 2, g.totalClusters -= 1; }), true, "a cluster fewer"},
+        {changed([](NtfsGeometry& g) { g.totalSectors += 2, g.totalClusters += 1; }), true, "a cluster more"},
+        {changed([](NtfsGeometry& g) { g.totalSectors += 4, g.totalClusters += 2; }), false, "two clusters more"},
+        {changed([](NtfsGeometry& g) { g.totalSectors += 3; }), false, "sectors beyond a cluster more"},
+        {changed([](NtfsGeometry& g) { g.totalClusters -= 2; }), false, "clusters two fewer"},
         {changed([](NtfsGeometry& g) { g.mftStartCluster = 5; }), false, "the table elsewhere"},
         {changed([](NtfsGeometry& g) { g.bytesPerCluster = 4096; }), false, "other clusters"},
         {changed([](NtfsGeometry& g) { g.bytesPerRecord = 4096; }), false, "other records"},
-        {changed([](NtfsGeometry& g) { g.totalClusters += 1; }), false, "another size"},
+        {changed([](NtfsGeometry& g) { g.bytesPerSector = 1024; }), false, "other sectors"},
     };
     for (const Case& c : cases) {
-        MemoryVolumeBytes disk(v.image(), 512, c.reported);
         Node root("C:\\");
         Progress progress;
         MftCounts counts;
-        Error e = readMft(Context::background(), disk, root, progress, counts);
+        Error e = readMft(Context::background(), std::make_shared<MemoryVolumeBytes>(v.image(), 512, c.reported), root,
+                          progress, counts);
         EXPECT_EQ(!e, c.reads) << c.what << ": " << e.message();
         if (c.reads) {
             EXPECT_EQ(root.total, 42u) << c.what;
@@ -362,6 +383,118 @@ TEST(MftScan, LiveFiguresCountEachRootOnce) {
     EXPECT_EQ(progress.Dirs.load(), section.Roots[0].Dirs + section.Roots[1].Dirs);
     EXPECT_EQ(progress.Bytes.load(), 330u);
     EXPECT_FALSE(progress.FromTable.load());
+}
+
+// Hands out the volumes it was given, each once.
+class GivenVolumes : public RawVolumes {
+public:
+    std::string unavailable() const override { return ""; }
+    Result<std::unique_ptr<VolumeBytes>> open(const std::string& device) override {
+        auto it = volumes.find(device);
+        if (it == volumes.end() || !it->second) return Error("sem volume");
+        return std::move(it->second);
+    }
+    std::map<std::string, std::unique_ptr<VolumeBytes>> volumes;
+};
+
+// A table of two blocks: file a in the first, file b in the second.
+Volume twoBlocks() {
+    Shape shape;
+    shape.records = 600;
+    Volume v(shape);
+    v.set(16, fileRecord(ref(5, 5), u"a", 300));
+    v.set(550, fileRecord(ref(5, 5), u"b", 700));
+    return v;
+}
+
+// Where the second block of twoBlocks() starts on the volume.
+std::uint64_t secondBlock(const Volume& v) { return v.offsetOf(static_cast<std::uint32_t>(kMftBlockBytes / 1024)); }
+
+// A disk that stops answering costs a read left behind, never the scan:
+// the reader stops waiting once a read has stalled too long (the root is then
+// walked) or once the deadline has passed (it keeps what came before), and
+// the thread left in the read frees the volume when the read ends. The
+// deadline is the reader's context ended from inside the stalled read, so no
+// clock decides what was read; the stall bound is either tiny (and the read
+// never comes back) or far away.
+TEST(MftScan, AVolumeThatStopsAnsweringIsLeftBehind) {
+    using namespace std::chrono_literals;
+    const Volume v = twoBlocks();
+    struct Case {
+        bool inSecondBlock;  // else in the boot sector
+        bool deadline;       // the deadline passes while the read waits
+        bool honoursCancel;
+        TableRead want;
+        std::uint64_t files, bytes;
+        const char* what;
+    } cases[] = {
+        {false, false, false, TableRead::Walk, 0, 0, "the boot sector stalls: walked instead"},
+        {true, false, true, TableRead::Walk, 0, 0, "a block stalls, then gives way to cancel: walked instead"},
+        {false, true, false, TableRead::Stuck, 0, 0, "the deadline passes in the boot sector: nothing to show"},
+        {true, true, true, TableRead::Stuck, 1, 300, "the deadline passes in the second block: the first stands"},
+    };
+    for (const Case& c : cases) {
+        auto stall = std::make_shared<StallingVolumeBytes::Stall>();
+        stall->honoursCancel = c.honoursCancel;
+        Context ctx = Context::background();
+        if (c.deadline) stall->onStall = [ctx] { ctx.cancel(); };
+        GivenVolumes raw;
+        raw.volumes["C:"] = std::make_unique<StallingVolumeBytes>(v.image(), c.inSecondBlock ? secondBlock(v) : 0, stall);
+        Node n("C:\\");
+        Progress progress;
+        progress.Files = 5;  // an earlier root's
+        MftCounts counts;
+        TableRead got = readRootMft(ctx, {"C:\\", "C:", "NTFS", "SSD", 100, 1000}, raw, n, progress, counts,
+                                    VolumeWait{c.deadline ? 1h : 1ms, 0s});
+        if (c.honoursCancel) {
+            EXPECT_TRUE(stall->freedSoon()) << c.what << ": the read gave way, its thread ended";
+        } else if (c.deadline) {
+            // Left in its read: the volume stays with the thread.
+            std::lock_guard<std::mutex> lock(stall->mu);
+            EXPECT_FALSE(stall->freed) << c.what;
+        }
+        stall->release();
+        EXPECT_EQ(got, c.want) << c.what;
+        EXPECT_EQ(counts.files, c.files) << c.what;
+        EXPECT_EQ(n.total, c.bytes) << c.what;
+        EXPECT_EQ(progress.Files.load(), 5 + c.files) << c.what;
+        EXPECT_FALSE(progress.FromTable.load()) << c.what;
+        if (c.deadline) {
+            EXPECT_TRUE(stall->cancelled) << c.what << ": the read left behind is asked to give up";
+        }
+        EXPECT_TRUE(stall->freedSoon()) << c.what;
+    }
+}
+
+// The whole scan, with a volume that hangs as the deadline passes: the
+// section still comes, with that root's figures from the blocks read before
+// and a note naming it; the roots after it are not begun. Waits the
+// deadline's wind-down (2 s), as a hanging walk does.
+TEST(MftScan, ScanEndsWhenAVolumeHangs) {
+    const Volume v = twoBlocks();
+    auto stall = std::make_shared<StallingVolumeBytes::Stall>();
+    Context ctx = Context::background();
+    stall->onStall = [ctx] { ctx.cancel(); };
+    GivenVolumes raw;
+    raw.volumes["C:"] = std::make_unique<StallingVolumeBytes>(v.image(), secondBlock(v), stall);
+    FakeScanLister lister;
+    std::size_t d = lister.addFolder();
+    lister.addRoot("D:\\", d);
+    lister.addFile(d, "f", 10);
+
+    std::vector<Root> roots{{"C:\\", "C:", "NTFS", "SSD", 1000, 2000}, {"D:\\", "D:", "FAT32", "SSD", 100, 1000}};
+    Progress progress;
+    FoldersSection section;
+    Scan(ctx, roots, &progress, section, lister, 4, &raw);
+    stall->release();
+    EXPECT_TRUE(section.Partial);
+    EXPECT_EQ(section.Note, "não respondeu a tempo e ficou de fora da contagem: parte da tabela de arquivos (MFT) de C:\\");
+    ASSERT_EQ(section.Roots.size(), 1u);
+    EXPECT_EQ(section.Roots[0].Files, 1u);
+    EXPECT_EQ(section.Roots[0].ScannedBytes, 300u);
+    EXPECT_EQ(section.Roots[0].Unscanned, 700u);
+    EXPECT_EQ(progress.Files.load(), 1u);
+    EXPECT_TRUE(stall->freedSoon());
 }
 
 }  // namespace

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "folders/ntfs_records.h"
 #include "support/fake_volumes.h"
+#include "support/memory_volume_bytes.h"
 
 namespace qv {
 namespace {
+
+using ntfs_test::Bytes;
 
 constexpr std::uint64_t GB = 1'000'000'000;
 
@@ -71,23 +77,53 @@ TEST(Question, EstimateAndSuffixOfTheLocalLine) {
     EXPECT_EQ(localLine({}), "Neste computador ela leva uns 10 segundos (0 GB usados).");
 }
 
+// Only roots whose boot sector this process reads as NTFS are estimated at
+// the table's rate: under Wine every drive calls itself NTFS, while C: gives
+// no boot sector and Z: does not open, and a volume that does not answer is
+// not waited for. The bound is far away where every volume answers, so that
+// a slow machine cannot make one look stuck.
 TEST(Question, RootsReadFromTheirTableAreEstimatedAtTheTablesRate) {
+    using namespace std::chrono_literals;
     auto ntfs = [](std::string path, std::string device, std::string media, std::uint64_t used) {
         Root r = root(std::move(path), std::move(device), std::move(media), used);
         r.Fstype = "NTFS";
         return r;
     };
     std::vector<Root> roots = {ntfs("C:\\", "C:", "SSD", 1000 * GB), ntfs("D:\\", "D:", "HD", 300 * GB),
-                               ntfs("C:\\mnt\\", "C:", "SSD", 10 * GB), root("E:\\", "E:", "", 40 * GB)};
-    markTableRoots(roots, false);
+                               ntfs("C:\\mnt\\", "C:", "SSD", 10 * GB), root("E:\\", "E:", "", 40 * GB),
+                               ntfs("F:\\", "F:", "", 40 * GB), ntfs("G:\\", "G:", "", 40 * GB)};
+    NoRawVolumes none;
+    markTableRoots(roots, none, 1h);
     for (const Root& r : roots) EXPECT_FALSE(r.FromTable) << r.Path;
-    markTableRoots(roots, true);
+
+    class Volumes : public RawVolumes {
+    public:
+        std::string unavailable() const override { return ""; }
+        Result<std::unique_ptr<VolumeBytes>> open(const std::string& device) override {
+            Bytes boot = ntfs_test::bootSector(2000, 4);
+            boot.resize(4096);
+            if (device == "C:" || device == "D:") return std::unique_ptr<VolumeBytes>(std::make_unique<MemoryVolumeBytes>(boot));
+            if (device == "F:") return std::unique_ptr<VolumeBytes>(std::make_unique<MemoryVolumeBytes>(Bytes(4096, 0)));
+            if (device == "H:") return std::unique_ptr<VolumeBytes>(std::make_unique<StallingVolumeBytes>(boot, 0, stall));
+            return Error("acesso negado");
+        }
+        std::shared_ptr<StallingVolumeBytes::Stall> stall = std::make_shared<StallingVolumeBytes::Stall>();
+    } raw;
+    markTableRoots(roots, raw, 1h);
     EXPECT_TRUE(roots[0].FromTable);
     EXPECT_TRUE(roots[1].FromTable);
     EXPECT_FALSE(roots[2].FromTable);  // a folder mount has no table of its own
     EXPECT_FALSE(roots[3].FromTable);  // not NTFS
-    // 1 TB at 100 GB/s, 300 GB at 30 GB/s, 40 GB walked at 4 GB/s, plus 3 s.
-    EXPECT_DOUBLE_EQ(scanEstimate(roots).count(), 10.0 + 10.0 + 10.0 + 3.0);
+    EXPECT_FALSE(roots[4].FromTable);  // no NTFS boot sector
+    EXPECT_FALSE(roots[5].FromTable);  // does not open
+    // 1 TB at 100 GB/s, 300 GB at 30 GB/s, 3 × 40 GB walked at 4 GB/s, plus 3 s.
+    EXPECT_DOUBLE_EQ(scanEstimate(roots).count(), 10.0 + 10.0 + 30.0 + 3.0);
+
+    std::vector<Root> hung = {ntfs("H:\\", "H:", "", 40 * GB)};
+    markTableRoots(hung, raw, 1ms);
+    EXPECT_FALSE(hung[0].FromTable);
+    raw.stall->release();
+    EXPECT_TRUE(raw.stall->freedSoon());  // by the thread left in its read
 }
 
 TEST(LocalRoots, KeepsFixedSizedVolumesOffUSBInOrder) {

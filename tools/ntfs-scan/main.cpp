@@ -66,7 +66,8 @@ int readImage(qv::Console& console, const std::string& path) {
     qv::Node root(kRootName);
     qv::Progress progress;
     qv::MftCounts counts;
-    if (qv::Error e = qv::readMft(qv::Context::background(), **volume, root, progress, counts)) return fallback(e);
+    if (qv::Error e = qv::readMft(qv::Context::background(), std::move(*volume), root, progress, counts))
+        return fallback(e);
     console.out(result("mft", counts.files, counts.folders, root.total, since(start), counts.skipped,
                        qv::prune(root, root.total, 0)));
     return 0;

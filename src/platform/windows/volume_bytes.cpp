@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 
 #include "base/text.h"
 #include "platform/volume_bytes.h"
+#include "platform/windows/procedure.h"
 #include "platform/windows/win_error.h"
 
 namespace qv {
@@ -20,11 +22,15 @@ class WindowsVolumeBytes : public VolumeBytes {
 public:
     WindowsVolumeBytes(HANDLE h, std::string device, std::uint32_t sector, std::optional<NtfsGeometry> g)
         : h_(h), device_(std::move(device)), sector_(sector), g_(g) {}
-    ~WindowsVolumeBytes() override { CloseHandle(h_); }
+    ~WindowsVolumeBytes() override {
+        if (reader_) CloseHandle(reader_);
+        CloseHandle(h_);
+    }
 
     Error read(std::uint64_t offset, std::span<std::uint8_t> out) override {
         if (offset % sector_ || out.size() % sector_ || reinterpret_cast<std::uintptr_t>(out.data()) % sector_)
             return Error("ler " + device_ + ": leitura fora do alinhamento dos setores");
+        rememberReader();
         while (!out.empty()) {
             // The length is 32 bits: larger spans go in pieces of 1 GiB, a
             // multiple of every sector size.
@@ -47,11 +53,36 @@ public:
     std::uint32_t sectorSize() const override { return sector_; }
     std::optional<NtfsGeometry> geometry() const override { return g_; }
 
+    // A read stuck in the driver (a disk that stopped answering) ends with
+    // ERROR_OPERATION_ABORTED where the driver allows it; where the call is
+    // missing, the read is left to end on its own.
+    void cancel() override {
+        using CancelIo = BOOL(WINAPI*)(HANDLE);
+        static const CancelIo cancelIo = win::lookupProcedure<CancelIo>(L"kernel32.dll", "CancelSynchronousIo");
+        std::lock_guard<std::mutex> lock(mu_);
+        if (cancelIo && reader_) cancelIo(reader_);
+    }
+
 private:
+    // The thread that reads, for cancel() to name; a handle of its own keeps
+    // the thread's identity from passing to another one.
+    void rememberReader() {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (reader_ && readerId_ == GetCurrentThreadId()) return;
+        if (reader_) CloseHandle(reader_);
+        reader_ = nullptr;
+        readerId_ = GetCurrentThreadId();
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &reader_, THREAD_TERMINATE,
+                        FALSE, 0);
+    }
+
     HANDLE h_;
     std::string device_;
     std::uint32_t sector_;
     std::optional<NtfsGeometry> g_;
+    std::mutex mu_;
+    HANDLE reader_ = nullptr;  // under mu_
+    DWORD readerId_ = 0;
 };
 
 bool elevated() {
@@ -76,6 +107,7 @@ std::optional<NtfsGeometry> ntfsGeometry(HANDLE h) {
     g.bytesPerCluster = data.BytesPerCluster;
     g.bytesPerRecord = data.BytesPerFileRecordSegment;
     g.mftStartCluster = static_cast<std::uint64_t>(data.MftStartLcn.QuadPart);
+    g.totalSectors = static_cast<std::uint64_t>(data.NumberSectors.QuadPart);
     g.totalClusters = static_cast<std::uint64_t>(data.TotalClusters.QuadPart);
     return g;
 }
