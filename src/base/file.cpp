@@ -188,7 +188,7 @@ public:
     }
 
     // Flushes, syncs and closes the file, then gives it the first of names
-    // that is free.
+    // (never empty) that is free.
     Result<size_t> commitNew(const std::vector<std::string>& names) {
         if (Error err = seal()) return err;
         for (size_t i = 0; i < names.size(); ++i) {
@@ -199,8 +199,8 @@ public:
             moved_ = true;
             return i;
         }
-        return Error(qv::sprintf("gravar %s: este nome e os %zu seguintes já estão em uso", shown_.c_str(),
-                                 names.empty() ? size_t{0} : names.size() - 1));
+        return Error(
+            qv::sprintf("gravar %s: este nome e os %zu seguintes já estão em uso", shown_.c_str(), names.size() - 1));
     }
 
 private:
