@@ -158,11 +158,12 @@ void companyMarks(const Report& r, Seen& s) {
             "dados ficam ilegíveis depois de uma troca de placa ou de uma atualização da BIOS.");
         s.worthAsking = true;
     }
-    // The tag's own text stays out: like a serial number, it names this one
-    // machine, and this text reaches the shared laudo.
+    // Their own texts stay out of this one, which reaches the shared laudo:
+    // the tag names this one machine, like a serial number, and people type
+    // their own names as the organisation. The card shows both.
     const bool tag = corporateAssetTag(r), org = corporateOrganization(r);
     if (tag) s.found.push_back("etiqueta de patrimônio na BIOS");
-    if (org) s.found.push_back("organização registrada: " + o.Organization.Value);
+    if (org) s.found.push_back("organização registrada no Windows");
     if (tag || org) {
         s.advice.push_back(
             "O computador tem marcas de empresa (etiqueta de patrimônio ou organização registrada): confirme a origem "

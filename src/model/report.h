@@ -385,8 +385,10 @@ constexpr auto describe(LicenseInfo*) {
 // ---- ties to a previous owner ----
 // Each fact says whether it was seen and names its source; a source that
 // could not be read leaves the fact unknown, with the reason in its source.
-// The e-mail fields hold personal data and nothing else, so that an anonymous
-// copy can blank them without touching the texts around them.
+// What may name a person or this one machine (the e-mails and user principal
+// names, the asset tag, the organisation typed at setup) sits in fields of
+// its own and is never copied into a text composed from them, so that an
+// anonymous copy can blank those fields and leave the rest as it is.
 
 struct AutopilotFact {
     Presence State = Presence::Unknown;

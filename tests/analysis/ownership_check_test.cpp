@@ -136,7 +136,7 @@ TEST(OwnershipCheck, FirstRuleThatApplies) {
         {"a company as organisation", [](OwnershipInfo& o) {
              o.Organization.State = Presence::Present;
              o.Organization.Value = "Contoso Ltda";
-         }, Level::Warn, "organização registrada: Contoso Ltda", kMarks},
+         }, Level::Warn, "organização registrada no Windows", kMarks},
         {"the maker as organisation", [](OwnershipInfo& o) {
              o.Organization.State = Presence::Present;
              o.Organization.Value = "Dell Inc.";

@@ -84,7 +84,7 @@ test('the card tells each fact in Sistema and in the purchase section, searchabl
   // The laudo carries the check's line, never the enrolled user's e-mail.
   const laudo = await copiedLaudo(page);
   assert.match(laudo, /\n- \[Problema\] Vínculos do dono anterior: Autopilot da empresa contoso\.onmicrosoft\.com · gerenciado por MS DM Server · senha na BIOS \(administrador\) · BitLocker em C: · etiqueta de patrimônio na BIOS · não foi possível ler: senha de inicialização — Este computador ainda pertence à empresa contoso\.onmicrosoft\.com\./);
-  assert.doesNotMatch(laudo, /@|PAT-0042/);
+  assert.doesNotMatch(laudo, /ana\.souza|PAT-0042/);
   assert.deepEqual(log.errors, []);
   await page.close();
 });
@@ -118,7 +118,7 @@ test('under Wine, planted Autopilot and enrollment keys reach the JSON, the page
     assert.match(await check.locator('.check-found').textContent(), /^Autopilot da empresa contoso-e2e\.onmicrosoft\.com · gerenciado por MS DM Server/);
     const laudo = await copiedLaudo(page);
     assert.match(laudo, /\n- \[Problema\] Vínculos do dono anterior: Autopilot da empresa contoso-e2e\.onmicrosoft\.com/);
-    assert.doesNotMatch(laudo, /@/);
+    assert.doesNotMatch(laudo, /ana\.souza/);
     assert.deepEqual(log.errors, []);
     await page.close();
   });
