@@ -157,13 +157,13 @@ Answer<std::optional<std::int32_t>> callBitLocker(const std::wstring& root) {
     ComPtr<IShellItem2> item;
     HRESULT hr = create(root.c_str(), nullptr, __uuidof(IShellItem2), item.putVoid());
     if (FAILED(hr) || !item) {
-        a.error = "shell: " + hresultText(hr);
+        a.error = "SHCreateItemFromParsingName: " + hresultText(hr);
         return a;
     }
     PropVariant v;
     hr = item->GetProperty(kBitLockerProtection, v.get());
     if (FAILED(hr)) {
-        a.error = "shell: " + hresultText(hr);
+        a.error = "GetProperty: " + hresultText(hr);
         return a;
     }
     const PROPVARIANT& p = *v.get();
@@ -174,7 +174,7 @@ Answer<std::optional<std::int32_t>> callBitLocker(const std::wstring& root) {
     case VT_I2: a.value = p.iVal; break;
     case VT_UI2: a.value = p.uiVal; break;
     case VT_UI1: a.value = p.bVal; break;
-    default: a.error = qv::sprintf("shell: valor de tipo inesperado (%u)", static_cast<unsigned>(p.vt)); break;
+    default: a.error = qv::sprintf("GetProperty: valor de tipo inesperado (%u)", static_cast<unsigned>(p.vt)); break;
     }
     return a;
 }
