@@ -46,6 +46,8 @@ public:
             string(v);
         } else if constexpr (std::is_same_v<T, Level>) {
             string(levelWord(v));
+        } else if constexpr (std::is_same_v<T, Presence>) {
+            string(presenceWord(v));
         } else if constexpr (std::is_same_v<T, bool>) {
             out_ += v ? "true" : "false";
         } else if constexpr (std::is_integral_v<T>) {
@@ -251,6 +253,12 @@ public:
             std::string word;
             if (!string(word)) return false;
             v = levelOfWord(word);
+            return true;
+        } else if constexpr (std::is_same_v<T, Presence>) {
+            if (c != '"') return mismatch(name, "texto");
+            std::string word;
+            if (!string(word)) return false;
+            v = presenceOfWord(word);
             return true;
         } else if constexpr (std::is_same_v<T, bool>) {
             if (c == 't') { if (!literal("true")) return false; v = true; return true; }

@@ -66,7 +66,7 @@ test('the purchase section shows the checks, the temperature state, the guided t
   const { page, log } = await open(ctx, pageOf(buyerReport(), 'sec'));
   const sec = page.locator('#sec-compra');
   assert.deepEqual(await sec.locator('.card-h').evaluateAll(hs => hs.map(h => h.firstChild.textContent)),
-    ['Verificações automáticas', 'Teste de temperatura', 'Testes guiados', 'Laudo para compartilhar']);
+    ['Verificações automáticas', 'Vínculos do dono anterior', 'Teste de temperatura', 'Testes guiados', 'Laudo para compartilhar']);
   assert.equal(await sec.locator('.verdict').innerText(), '1 problema(s) encontrado(s)');
   assert.match(await sec.locator('.verdict').getAttribute('class'), /bad/);
   assert.deepEqual(await sec.locator('.check .badge').allTextContents(), ['Bom', 'Atenção', 'Problema', 'Confira']);

@@ -93,6 +93,8 @@ function buildPurchase(R) {
     verdict: P.verdict, level: P.level, labels: PURCHASE_WORDS, needLabel: 'Esperado: ',
     notes: ['Complete com os testes guiados abaixo, feitos neste computador. O resultado fica salvo neste navegador.'],
   })];
+  const owner = ownershipCard(R);
+  if (owner) cards.push(owner);
   if (stressRan(st)) {
     cards.push(notice('Teste de temperatura', 'Feito: ' + str(st.verdict) + '. O gráfico e os detalhes estão na seção CPU.'));
   } else {
