@@ -1,6 +1,7 @@
 #include "app/summary_console.h"
 
 #include "base/format.h"
+#include "report/anonymous.h"
 
 namespace qv {
 
@@ -28,7 +29,8 @@ std::string diagnosticLine(const Diagnostic& d) {
 void printSummary(Console& console, const Report& report, bool verbose) {
     const Summary& s = report.Summary;
     std::string text = "\n";
-    text += qv::sprintf("  Máquina:  %s (%s)\n", s.Hostname.c_str(), s.OS.c_str());
+    const std::string& machine = report.Tool.Anonymous ? std::string(kAnonymousName) : s.Hostname;
+    text += qv::sprintf("  Máquina:  %s (%s)\n", machine.c_str(), s.OS.c_str());
     text += qv::sprintf("  CPU:      %s — %s\n", s.CPU.c_str(), s.CPUDetail.c_str());
     text += qv::sprintf("  RAM:      %.1f GiB — %s\n", static_cast<double>(s.MemoryTotalBytes) / (1ull << 30),
                         s.MemoryDetail.c_str());
