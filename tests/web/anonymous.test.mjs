@@ -217,3 +217,27 @@ test('copies of reports collected here, by the native program and under Wine, ho
     await page.close();
   }
 });
+
+// The folder comparison matches folders by name: two copies of one machine,
+// weeks apart, must name its profile folders alike.
+test('two anonymous copies of one machine compare their folder scans folder by folder', async () => {
+  const earlier = fixture('identifier.json');
+  const later = fixture('identifier.json');
+  later.system.collectedAt = '2026-04-10T09:15:42-03:00';
+  const docs = later.folders.roots[0].tree.c[0].c[0].c[1];
+  for (const n of [later.folders.roots[0].tree, later.folders.roots[0].tree.c[0], later.folders.roots[0].tree.c[0].c[0], docs, docs.c[0]]) {
+    n.s += 5e9;
+  }
+  const a = pageAndCopy(earlier, 'antes'), b = pageAndCopy(later, 'depois');
+  const copy = JSON.parse(fs.readFileSync(b.anon.json, 'utf8'));
+  const profile = copy.folders.roots[0].tree.c[0].c[0], grown = profile.c[1].c[0];
+  assert.match(grown.n, /^pasta-[0-9a-f]{8}$/);
+  const { page, log } = await open(ctx, b.anon.html);
+  await page.setInputFiles('#cmp-file', a.anon.json);
+  await page.waitForSelector('#cmp .fg .fg-table');
+  const first = await page.evaluate(() => [...document.querySelector('#cmp .fg .fg-table').tBodies[0].rows[0].cells]
+    .map(c => c.innerText.replace(/\s*\n\s*/g, ' | ').trim()));
+  assert.deepEqual(first.slice(0, 4), [`C:\\Users\\${profile.n}\\Documents\\${grown.n}`, '15 GB', '20 GB', '+5 GB']);
+  assert.deepEqual(log.errors, []);
+  await page.close();
+});
