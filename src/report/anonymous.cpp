@@ -1,5 +1,6 @@
 #include "report/anonymous.h"
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <span>
@@ -206,14 +207,14 @@ public:
         auto parts = partsOf(text);
         std::vector<std::string> segs;
         for (auto [start, len] : parts) segs.push_back(text.substr(start, len));
-        int j = profileIndex(segs);
-        if (j < 0) return text;
+        std::vector<size_t> profiles = profileIndexes(segs);
+        if (profiles.empty()) return text;
         std::string out;
         size_t at = 0;
         for (size_t k = 0; k < parts.size(); ++k) {
             out.append(text, at, parts[k].first - at);
             bool file = keepLast && k + 1 == parts.size();
-            out += k >= static_cast<size_t>(j) && !file ? replaced(segs, k, static_cast<size_t>(j)) : segs[k];
+            out += file ? segs[k] : replaced(segs, k, profiles);
             at = parts[k].first + parts[k].second;
         }
         out.append(text, at);
@@ -234,41 +235,43 @@ private:
             // The loose-files and smaller-folders nodes carry no name of their own.
             if (!child.Kind.empty()) continue;
             segs.push_back(child.Name);
-            int j = profileIndex(segs);
-            if (j >= 0) child.Name = replaced(segs, segs.size() - 1, static_cast<size_t>(j));
+            std::vector<size_t> profiles = profileIndexes(segs);
+            if (!profiles.empty()) child.Name = replaced(segs, segs.size() - 1, profiles);
             children(child, segs);
             segs.pop_back();
         }
     }
 
-    // Which part of the path is a user profile's folder: the last part of the
-    // longest home folder the path lies in, else the part after a profiles
-    // folder right under the volume; -1 when the path is in no profile.
-    int profileIndex(const std::vector<std::string>& segs) const {
-        int best = -1;
-        size_t bestLen = 0;
+    // Which parts of the path are user profiles' folders: the last part of
+    // every home folder the path lies in, and the part after a profiles
+    // folder right under the volume. Profiles may nest; a drive is never one.
+    std::vector<size_t> profileIndexes(const std::vector<std::string>& segs) const {
+        std::vector<size_t> out;
+        auto add = [&](size_t j) {
+            if (j < segs.size() && !endsWith(segs[j], ":") && std::find(out.begin(), out.end(), j) == out.end())
+                out.push_back(j);
+        };
         for (const auto& home : homes_) {
-            if (home.size() <= bestLen || home.size() > segs.size()) continue;
+            if (home.size() > segs.size()) continue;
             bool inside = true;
             for (size_t k = 0; k < home.size() && inside; ++k) inside = equalFoldASCII(home[k], segs[k]);
-            if (inside) {
-                best = static_cast<int>(home.size()) - 1;
-                bestLen = home.size();
-            }
+            if (inside) add(home.size() - 1);
         }
-        if (best < 0) {
-            size_t i = !segs.empty() && endsWith(segs[0], ":") ? 1 : 0;
-            if (segs.size() > i + 1 && listed(table_.profiles, segs[i])) best = static_cast<int>(i) + 1;
-        }
-        // A drive is never anybody's profile.
-        if (best >= 0 && endsWith(segs[static_cast<size_t>(best)], ":")) return -1;
-        return best;
+        size_t i = !segs.empty() && endsWith(segs[0], ":") ? 1 : 0;
+        if (segs.size() > i + 1 && listed(table_.profiles, segs[i])) add(i + 1);
+        std::sort(out.begin(), out.end());
+        return out;
     }
 
-    std::string replaced(const std::vector<std::string>& segs, size_t k, size_t profile) {
+    // Part k of a path whose profile folders are at `profiles` (not empty):
+    // parts before the first profile stay, a profile's folder becomes an
+    // account's label and a folder inside one a folder's label, except the
+    // names the table keeps.
+    std::string replaced(const std::vector<std::string>& segs, size_t k, const std::vector<size_t>& profiles) {
         const std::string& s = segs[k];
-        if (listed(table_.keptFolders, s)) return s;
-        if (k == profile) return systemAccount(s) ? s : label(kUserKind, s, toLowerASCII(s));
+        if (k < profiles.front() || listed(table_.keptFolders, s)) return s;
+        if (std::find(profiles.begin(), profiles.end(), k) != profiles.end())
+            return systemAccount(s) ? s : label(kUserKind, s, toLowerASCII(s));
         std::string canonical;
         for (size_t i = 0; i <= k; ++i) {
             if (i) canonical += '/';

@@ -110,30 +110,28 @@ class Anonymizer {
     return this.label(ANON_USER, name, lowerASCII(name));
   }
 
-  // Which part of the path is a user profile's folder: the last part of the
-  // longest home folder the path lies in, else the part after a profiles
-  // folder right under the volume; -1 when the path is in no profile.
-  profileIndex(segs) {
-    let best = -1, bestLen = 0;
+  // Which parts of the path are user profiles' folders: the last part of
+  // every home folder the path lies in, and the part after a profiles
+  // folder right under the volume. Profiles may nest; a drive is never one.
+  profileIndexes(segs) {
+    const out = new Set();
+    const add = j => { if (j < segs.length && !segs[j].endsWith(':')) out.add(j); };
     for (const home of this.homes) {
-      if (home.length <= bestLen || home.length > segs.length) continue;
-      if (home.every((h, k) => sameFold(h, segs[k]))) {
-        best = home.length - 1;
-        bestLen = home.length;
-      }
+      if (home.length <= segs.length && home.every((h, k) => sameFold(h, segs[k]))) add(home.length - 1);
     }
-    if (best < 0) {
-      const i = segs.length && segs[0].endsWith(':') ? 1 : 0;
-      if (segs.length > i + 1 && this.listed(this.T.profiles, segs[i])) best = i + 1;
-    }
-    // A drive is never anybody's profile.
-    return best >= 0 && segs[best].endsWith(':') ? -1 : best;
+    const i = segs.length && segs[0].endsWith(':') ? 1 : 0;
+    if (segs.length > i + 1 && this.listed(this.T.profiles, segs[i])) add(i + 1);
+    return [...out].sort((a, b) => a - b);
   }
 
-  replaced(segs, k, profile) {
+  // Part k of a path whose profile folders are at `profiles` (not empty):
+  // parts before the first profile stay, a profile's folder becomes an
+  // account's label and a folder inside one a folder's label, except the
+  // names the table keeps.
+  replaced(segs, k, profiles) {
     const s = segs[k];
-    if (this.listed(this.T.kept, s)) return s;
-    if (k === profile) return this.systemAccount(s) ? s : this.label(ANON_USER, s, lowerASCII(s));
+    if (k < profiles[0] || this.listed(this.T.kept, s)) return s;
+    if (profiles.includes(k)) return this.systemAccount(s) ? s : this.label(ANON_USER, s, lowerASCII(s));
     return this.label(ANON_FOLDER, s, lowerASCII(segs.slice(0, k + 1).join('/')));
   }
 
@@ -141,13 +139,12 @@ class Anonymizer {
   // its last part (a file) stays.
   path(text, keepLast) {
     const parts = pathParts(text), segs = parts.map(p => p.text);
-    const j = this.profileIndex(segs);
-    if (j < 0) return text;
+    const profiles = this.profileIndexes(segs);
+    if (!profiles.length) return text;
     let out = '', at = 0;
     parts.forEach((p, k) => {
       out += text.slice(at, p.at);
-      const file = keepLast && k === parts.length - 1;
-      out += k >= j && !file ? this.replaced(segs, k, j) : p.text;
+      out += keepLast && k === parts.length - 1 ? p.text : this.replaced(segs, k, profiles);
       at = p.at + p.text.length;
     });
     return out + text.slice(at);
@@ -168,8 +165,8 @@ class Anonymizer {
       // The loose-files and smaller-folders nodes carry no name of their own.
       if (!child || typeof child !== 'object' || !isEmpty(child.k)) continue;
       const segs = top.segs.concat(str(child.n));
-      const j = this.profileIndex(segs);
-      if (j >= 0) child.n = this.replaced(segs, segs.length - 1, j);
+      const profiles = this.profileIndexes(segs);
+      if (profiles.length) child.n = this.replaced(segs, segs.length - 1, profiles);
       stack.push({ node: child, segs, next: 0 });
     }
   }
