@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -122,6 +124,27 @@ TEST(Anonymize, LeavesNoTokenOfTheIdentifierFixture) {
     EXPECT_EQ(r.Notes.size(), original.Notes.size());
 }
 
+// Where each field of the shared vectors lives in a report.
+struct VectorField {
+    std::function<void(Report&, const std::string&)> put;
+    std::function<std::string(const Report&)> get;
+};
+const std::map<std::string, VectorField> kVectorFields = {
+    {"system.user", {[](Report& r, const std::string& v) { r.System.User = v; }, [](const Report& r) { return r.System.User; }}},
+    {"users.accounts[].name",
+     {[](Report& r, const std::string& v) { r.Users.Accounts.push_back(UserAccount{.Name = v}); },
+      [](const Report& r) { return r.Users.Accounts[0].Name; }}},
+    {"users.accounts[].homeDir",
+     {[](Report& r, const std::string& v) { r.Users.Accounts.push_back(UserAccount{.HomeDir = v}); },
+      [](const Report& r) { return r.Users.Accounts[0].HomeDir; }}},
+    {"folders.hints[].path",
+     {[](Report& r, const std::string& v) { r.Folders.Hints.push_back(FolderHint{v, "", "", 1}); },
+      [](const Report& r) { return r.Folders.Hints[0].Path; }}},
+    {"processes.cpuNow[].path",
+     {[](Report& r, const std::string& v) { r.Processes.CPUNow.push_back(ProgramUsage{.Path = v}); },
+      [](const Report& r) { return r.Processes.CPUNow[0].Path; }}},
+};
+
 // The same cases the page's test checks, with labels worked out apart from
 // either implementation.
 TEST(Anonymize, MakesTheLabelsOfTheSharedVectors) {
@@ -138,32 +161,13 @@ TEST(Anonymize, MakesTheLabelsOfTheSharedVectors) {
         const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
         ASSERT_NE(t2, std::string::npos) << line;
         const std::string field = line.substr(0, t1), in = line.substr(t1 + 1, t2 - t1 - 1), want = line.substr(t2 + 1);
+        auto slot = kVectorFields.find(field);
+        ASSERT_NE(slot, kVectorFields.end()) << "campo sem caso no teste: " << field;
         Report r = NewReport(kToolName, kToolVersion);
         r.System.HostID = "4c4c4544-0042-3510-8052-b4c04f4e3532";
-        std::string got;
-        if (field == "system.user") {
-            r.System.User = in;
-            anonymize(r, shipped(), [] { return fixedKey(0); });
-            got = r.System.User;
-        } else if (field == "users.accounts[].name" || field == "users.accounts[].homeDir") {
-            UserAccount a;
-            (field == "users.accounts[].name" ? a.Name : a.HomeDir) = in;
-            r.Users.Accounts.push_back(a);
-            anonymize(r, shipped(), [] { return fixedKey(0); });
-            got = field == "users.accounts[].name" ? r.Users.Accounts[0].Name : r.Users.Accounts[0].HomeDir;
-        } else if (field == "folders.hints[].path") {
-            r.Folders.Hints.push_back(FolderHint{in, "", "", 1});
-            anonymize(r, shipped(), [] { return fixedKey(0); });
-            got = r.Folders.Hints[0].Path;
-        } else if (field == "processes.cpuNow[].path") {
-            ProgramUsage u;
-            u.Path = in;
-            r.Processes.CPUNow.push_back(u);
-            anonymize(r, shipped(), [] { return fixedKey(0); });
-            got = r.Processes.CPUNow[0].Path;
-        } else {
-            ADD_FAILURE() << "campo sem caso no teste: " << field;
-        }
+        slot->second.put(r, in);
+        anonymize(r, shipped(), [] { return fixedKey(0); });
+        const std::string got = slot->second.get(r);
         EXPECT_EQ(got, want) << field << " " << in;
         ++seen;
     }
