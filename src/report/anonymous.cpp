@@ -429,7 +429,7 @@ void anonymize(Report& report, const PersonalTable& table, const std::function<A
         walkValue(report, Steps(rule.path), apply);
     }
     report.Tool.Anonymous = true;
-    if (random && anon.madeLabels()) report.Notes.push_back(kRandomLabelsNote);
+    if (random && anon.madeLabels()) report.Notes.emplace_back(kRandomLabelsNote);
 }
 
 }  // namespace qv

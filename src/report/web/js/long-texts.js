@@ -20,7 +20,7 @@ function cutText(s) {
 // A text node that shows s, cut when it is long.
 function textNode(s) {
   const node = document.createTextNode(cutText(s));
-  if (node.data !== s) {
+  if (s.length > SHOWN_TEXT_MAX) {
     fullTexts.set(node, s);
     textsCut++;
   }
