@@ -43,6 +43,7 @@ const std::vector<OptionSpec>& declared() {
         {"sem-pastas", Kind::Switch, "não analisa as pastas e não pergunta", nullptr, &Options::NoFolders},
         {"pastas-tempo", Kind::Time, "tempo máximo da análise de pastas", nullptr, nullptr, &Options::FoldersLimit},
         {"version", Kind::Switch, "mostra a versão e sai", nullptr, &Options::Version},
+        {"anonimo", Kind::Switch, "grava uma cópia sem dados pessoais: sem nomes do computador, das contas e das pastas pessoais, números de série nem endereços de rede", nullptr, &Options::Anonymous},
     };
     return specs;
 }

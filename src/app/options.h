@@ -1,5 +1,5 @@
 #pragma once
-// The command line: 13 options, one or two leading dashes, values after "="
+// The command line: 14 options, one or two leading dashes, values after "="
 // or in the next argument, switches set bare or with =true/=false. The
 // program takes no other words: one is refused, named, rather than ignored
 // together with every option after it.
@@ -27,6 +27,7 @@ struct Options {
     bool NoFolders = false;  // -sem-pastas
     Duration FoldersLimit = std::chrono::seconds(900);
     bool Version = false;
+    bool Anonymous = false;  // -anonimo
 };
 
 struct ParsedCommandLine {

@@ -14,6 +14,7 @@
 #include "base/format.h"
 #include "collect/collector.h"
 #include "collectors/all.h"
+#include "report/anonymous.h"
 #include "report/render.h"
 
 namespace qv {
@@ -75,6 +76,9 @@ Result<Report> collect(const Options& o, RunEnvironment& env) {
 // folder: where a report without -o goes.
 int output(const Options& o, Report& report, bool rendering, const std::string& folder, RunEnvironment& env) {
     Console& con = env.console;
+    // Last, so that the analysis saw the real facts; every file written gets the copy.
+    if (o.Anonymous)
+        if (Error err = anonymize(report)) return fail(con, err);
     std::string path = o.Output;
     if (path.empty()) {
         std::string name = DefaultFilename(report, localTime(std::time(nullptr)));
@@ -152,6 +156,7 @@ int runProgram(const std::vector<std::string>& args, RunEnvironment& env) {
         folder = *found;
     }
     if (Error err = prepareTemplate()) return fail(con, err);
+    if (Error err = preparePersonalTable()) return fail(con, err);
     if (!o.Render.empty()) {
         auto loaded = loadReport(o.Render);
         if (!loaded.ok()) return fail(con, loaded.error());

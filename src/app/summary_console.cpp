@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "collect/collector.h"
+#include "report/anonymous.h"
 
 namespace qv {
 
@@ -42,7 +43,8 @@ constexpr const char* kCut = "não coletado (tempo esgotado)";
 void printSummary(Console& console, const Report& report, bool verbose) {
     const Summary& s = report.Summary;
     std::string text = "\n";
-    text += qv::sprintf("  Máquina:  %s (%s)\n", s.Hostname.c_str(), s.OS.c_str());
+    const std::string& machine = report.Tool.Anonymous ? std::string(kAnonymousName) : s.Hostname;
+    text += qv::sprintf("  Máquina:  %s (%s)\n", machine.c_str(), s.OS.c_str());
     if (neverReached(report, "cpu"))
         text += qv::sprintf("  CPU:      %s\n", kCut);
     else

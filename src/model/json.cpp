@@ -122,6 +122,7 @@ private:
     template <class M>
     static bool isEmpty(const M& v) {
         if constexpr (std::is_same_v<M, std::string> || IsList<M>::value) return v.empty();
+        else if constexpr (std::is_same_v<M, bool>) return !v;
         else return false;
     }
 

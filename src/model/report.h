@@ -24,10 +24,12 @@ using Text = std::string;
 
 struct ToolInfo {
     Text Name, Version, Mode;
+    bool Anonymous = false;  // a copy without the personal identifiers
 };
 constexpr auto describe(ToolInfo*) {
     using T = ToolInfo;
-    return std::tuple{field("name", &T::Name), field("version", &T::Version), field("mode", &T::Mode, kOmitEmpty)};
+    return std::tuple{field("name", &T::Name), field("version", &T::Version), field("mode", &T::Mode, kOmitEmpty),
+                      field("anonymous", &T::Anonymous, kOmitEmpty)};
 }
 
 struct Summary {

@@ -7,7 +7,7 @@ namespace qv {
 
 std::string SMBIOSStructure::string(unsigned ref) const {
     if (ref == 0 || ref > Strings.size()) return "";
-    return trimSpace(Strings[ref - 1]);
+    return capText(trimSpace(Strings[ref - 1]), kMaxOutsideText);
 }
 
 std::vector<std::uint8_t> smbiosTableData(const std::vector<std::uint8_t>& raw) {

@@ -6,6 +6,10 @@
 # page.html may hold directives, each resolved relative to WEB_DIR:
 #   <!--#include FILE-->  the file's text
 #   <!--#datauri FILE-->  an SVG file as a data: address (for the favicon)
+#   <!--#text FILE-->     the file's text as a script string literal
+#
+# The generated source also carries the table of personal fields, which the
+# program and the page both follow.
 cmake_minimum_required(VERSION 3.25)
 
 function(svg_body path out)
@@ -24,6 +28,19 @@ function(data_uri path out)
   string(REPLACE "<" "%3C" svg "${svg}")
   string(REPLACE ">" "%3E" svg "${svg}")
   set(${out} "data:image/svg+xml,${svg}" PARENT_SCOPE)
+endfunction()
+
+# A string literal that can stand inside the page's script element: no raw
+# "<", so that nothing in it can end the element or open a comment.
+function(script_string path out)
+  file(READ "${path}" body)
+  string(REPLACE "\\" "\\\\" body "${body}")
+  string(REPLACE "\"" "\\\"" body "${body}")
+  string(REPLACE "\r" "" body "${body}")
+  string(REPLACE "\n" "\\n" body "${body}")
+  string(REPLACE "\t" "\\t" body "${body}")
+  string(REPLACE "<" "\\x3c" body "${body}")
+  set(${out} "\"${body}\"" PARENT_SCOPE)
 endfunction()
 
 function(expand text out)
@@ -62,6 +79,9 @@ function(expand text out)
         endif()
       endif()
       string(APPEND result "${body}")
+    elseif(directive MATCHES "^text (.+)$")
+      script_string("${WEB_DIR}/${CMAKE_MATCH_1}" literal)
+      string(APPEND result "${literal}")
     elseif(directive MATCHES "^datauri (.+)$")
       data_uri("${WEB_DIR}/${CMAKE_MATCH_1}" uri)
       string(APPEND result "${uri}")
@@ -88,23 +108,39 @@ endif()
 
 file(WRITE "${OUT_HTML}" "${page}")
 
-file(READ "${OUT_HTML}" hex HEX)
-string(LENGTH "${hex}" nhex)
-math(EXPR nbytes "${nhex} / 2")
-string(REGEX REPLACE "(................................................................)" "\\1\n" hex "${hex}")
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," hex "${hex}")
+# The bytes of a file as the body of a C++ array, and their count.
+function(hex_bytes path out count)
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" nhex)
+  math(EXPR nbytes "${nhex} / 2")
+  string(REGEX REPLACE "(................................................................)" "\\1\n" hex "${hex}")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," hex "${hex}")
+  set(${out} "${hex}" PARENT_SCOPE)
+  set(${count} ${nbytes} PARENT_SCOPE)
+endfunction()
+
+hex_bytes("${OUT_HTML}" page_hex page_bytes)
+hex_bytes("${WEB_DIR}/personal-fields.txt" table_hex table_bytes)
 file(WRITE "${OUT_CPP}" "// Generated from src/report/web by embed_page.cmake; do not edit.
+#include \"report/anonymous.h\"
 #include \"report/render.h\"
 
 namespace qv {
 namespace {
-const unsigned char kPage[${nbytes}] = {
-${hex}
+const unsigned char kPage[${page_bytes}] = {
+${page_hex}
+};
+const unsigned char kPersonalTable[${table_bytes}] = {
+${table_hex}
 };
 }  // namespace
 
 std::string_view embeddedTemplate() {
     return std::string_view(reinterpret_cast<const char*>(kPage), sizeof kPage);
+}
+
+std::string_view embeddedPersonalTable() {
+    return std::string_view(reinterpret_cast<const char*>(kPersonalTable), sizeof kPersonalTable);
 }
 
 }  // namespace qv

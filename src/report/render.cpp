@@ -3,6 +3,7 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "model/json.h"
+#include "report/anonymous.h"
 #include "report/page_template.h"
 
 namespace qv {
@@ -14,8 +15,14 @@ const Result<PageTemplate>& preparedTemplate() {
     return prepared;
 }
 
+// The title and the sidebar show at most this much of the name: a page whose
+// sidebar must lay out a name of thousands of characters opens slowly.
+constexpr size_t kShownHostLength = 200;
+
 std::string hostnameOf(const Report& report) {
-    return report.System.Hostname.empty() ? std::string("desconhecido") : report.System.Hostname;
+    if (report.Tool.Anonymous) return kAnonymousName;
+    if (report.System.Hostname.empty()) return "desconhecido";
+    return capText(report.System.Hostname, kShownHostLength);
 }
 
 bool fileNameChar(char c) {
@@ -70,7 +77,8 @@ Error Render(Writer& out, const Report& report, const std::tm& now) {
 }
 
 std::string DefaultFilename(const Report& report, const std::tm& t) {
-    std::string host = trimSpace(report.System.Hostname);
+    // An anonymous copy keeps its promise in its name too.
+    std::string host = report.Tool.Anonymous ? "anonimo" : trimSpace(report.System.Hostname);
     std::string name;
     bool inRun = false;
     for (char c : host) {

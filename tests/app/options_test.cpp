@@ -12,7 +12,7 @@ using Outcome = ParsedCommandLine::Outcome;
 
 TEST(CommandLine, AcceptsEveryWrittenForm) {
     auto p = parseCommandLine({"--o", "a.html", "-json=r.json", "-no-open", "-v=false", "-pastas=true", "-timeout",
-                               "1m30s", "--temperatura-tempo=500ms", "-usado", "-sem-pastas=1", "--"});
+                               "1m30s", "--temperatura-tempo=500ms", "-usado", "-sem-pastas=1", "-anonimo", "--"});
     ASSERT_EQ(p.outcome, Outcome::Run) << p.message;
     const Options& o = p.options;
     EXPECT_EQ(o.Output, "a.html");
@@ -24,6 +24,7 @@ TEST(CommandLine, AcceptsEveryWrittenForm) {
     EXPECT_EQ(o.StressDuration, 500ms);
     EXPECT_TRUE(o.Used);
     EXPECT_TRUE(o.NoFolders);
+    EXPECT_TRUE(o.Anonymous);
     EXPECT_FALSE(o.Version);
     EXPECT_EQ(o.FoldersLimit, 900s);
 }
@@ -72,7 +73,7 @@ TEST(CommandLine, HelpAndMistakes) {
 
 TEST(CommandLine, OptionListIsSortedByName) {
     std::string list = optionList();
-    const char* order[] = {"-json ", "-no-open", "-o ", "-pastas\n", "-pastas-tempo", "-render", "-sem-pastas",
+    const char* order[] = {"-anonimo\n", "-json ", "-no-open", "-o ", "-pastas\n", "-pastas-tempo", "-render", "-sem-pastas",
                            "-temperatura\n", "-temperatura-tempo", "-timeout", "-usado", "-v\n", "-version"};
     size_t last = 0;
     for (const char* name : order) {

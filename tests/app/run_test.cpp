@@ -11,6 +11,7 @@
 #include "base/file.h"
 #include "base/format.h"
 #include "collectors/all.h"
+#include "base/text.h"
 #include "model/json.h"
 #include "stress/fakes.h"
 #include "support/fake_platform.h"
@@ -115,6 +116,25 @@ TEST_F(RunTest, RenderRoundTripIsByteIdentical) {
     ASSERT_FALSE(fromJSON(read("b.json"), back));
     std::string compact = toJSON(back, false).value();
     EXPECT_NE(html.find(compact), std::string::npos) << "the page carries the report JSON";
+}
+
+// Every file the run writes is the copy: the page, the JSON and the summary.
+TEST_F(RunTest, AnAnonymousRunWritesTheCopyEverywhere) {
+    Report full = testing::fullReport();
+    full.System.Hostname = "PC-QXANA";
+    full.System.User = "PC-QXANA\\qxana";
+    full.Board.SystemSerial = "QXSERIE";
+    write("cheio.json", toJSON(full, true).value());
+    ASSERT_EQ(run({"-render", path("cheio.json"), "-anonimo", "-o", path("a.html"), "-json", path("a.json")}), 0)
+        << console_.stderr_();
+    for (const std::string& text : {read("a.html"), read("a.json"), console_.stdout_()}) {
+        EXPECT_EQ(toLowerASCII(text).find("qx"), std::string::npos) << text.substr(0, 200);
+    }
+    Report back = NewReport(kToolName, kToolVersion);
+    ASSERT_FALSE(fromJSON(read("a.json"), back));
+    EXPECT_TRUE(back.Tool.Anonymous);
+    EXPECT_EQ(back.System.Hostname, "");
+    EXPECT_NE(read("a.html").find("<title>Inventário de hardware – cópia sem dados pessoais</title>"), std::string::npos);
 }
 
 TEST_F(RunTest, RenderOfAnOldReportGetsTheDefaults) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "platform/firmware.h"
 
 namespace {
@@ -70,6 +71,10 @@ TEST(ParseSMBIOS, StringReferencesAndFields) {
 
     auto padded = qv::parseSMBIOS(header(1, 4) + text("  Acme  ") + Bytes{0, 0});
     EXPECT_EQ(padded[0].string(1), "Acme");
+
+    // The string set may run to the end of a 64 KiB table.
+    auto longOne = qv::parseSMBIOS(header(1, 4) + text(std::string(60000, 'M').c_str()) + Bytes{0, 0});
+    EXPECT_EQ(longOne[0].string(1), std::string(qv::kMaxOutsideText - 1, 'M') + "\u2026");
 }
 
 TEST(SMBIOSTableData, HeaderLength) {

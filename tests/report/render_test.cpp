@@ -124,11 +124,34 @@ TEST(Render, ReportTextsCannotCloseTheDataElement) {
     EXPECT_EQ(closes, 2u);
 }
 
-TEST(Render, EmptyHostIsUnknown) {
+// The title and the sidebar: "desconhecido" without a name, the copy's own
+// words in an anonymous copy, and at most 200 characters of a long name (the
+// data keeps it whole).
+TEST(Render, HostLineOfUnknownAnonymousAndLongNames) {
+    Report anonymous = withHost("");
+    anonymous.Tool.Anonymous = true;
+    const std::string longName = std::string(100000, 'H');
+    struct Case { Report report; std::string want; };
+    const Case cases[] = {
+        {withHost(""), "desconhecido"},
+        {anonymous, "cópia sem dados pessoais"},
+        {withHost(longName), std::string(199, 'H') + "\u2026"},
+    };
+    for (const Case& c : cases) {
+        StringWriter out;
+        ASSERT_FALSE(Render(out, c.report, at(2026, 1, 1, 0, 0)));
+        EXPECT_EQ(between(out.text(), "<title>", "</title>"), "Inventário de hardware – " + c.want);
+        EXPECT_EQ(between(out.text(), "<span class=\"brand-host\">", "</span>"), c.want);
+    }
     StringWriter out;
-    ASSERT_FALSE(Render(out, withHost(""), at(2026, 1, 1, 0, 0)));
-    EXPECT_EQ(between(out.text(), "<title>", "</title>"), "Inventário de hardware – desconhecido");
-    EXPECT_EQ(between(out.text(), "<span class=\"brand-host\">", "</span>"), "desconhecido");
+    ASSERT_FALSE(Render(out, withHost(longName), at(2026, 1, 1, 0, 0)));
+    EXPECT_NE(out.text().find("\"hostname\":\"" + longName + "\""), std::string::npos);
+}
+
+TEST(DefaultFilename, AnAnonymousCopyCarriesNoComputerName) {
+    Report r = withHost("PC-JOAO");
+    r.Tool.Anonymous = true;
+    EXPECT_EQ(DefaultFilename(r, at(2026, 12, 1, 15, 25)), "relatorio-anonimo-2026-12-01_1525.html");
 }
 
 TEST(Render, NonFiniteFloatIsASerialisationErrorAndWritesNothing) {

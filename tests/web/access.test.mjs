@@ -69,6 +69,17 @@ test('the full report passes axe in both themes, on a phone and in print', async
   await page.close();
 });
 
+test('an anonymous copy, with its banner and labels, passes axe', async () => {
+  const out = path.join(workDir, 'anonimo.html');
+  execFileSync(process.env.QUORVEX_NATIVE_BIN, ['-render', complete.replace(/\.html$/, '.json'), '-anonimo', '-no-open', '-o', out],
+    { stdio: 'pipe' });
+  const { page, log } = await open(ctx, out);
+  assert.ok(await page.locator('#anon-banner').isVisible());
+  await audit(page, 'anonymous copy');
+  assert.deepEqual(log.errors, []);
+  await page.close();
+});
+
 test('the purchase section with a guided test open passes axe', async () => {
   const { page, log } = await open(ctx, buyer);
   // The keyboard test: the window with the most to show.

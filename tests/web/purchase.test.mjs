@@ -188,7 +188,7 @@ test('the laudo text and file hold the configuration, the checks, the tests and 
   ].join('\n'));
 
   let file = await downloadedLaudo(page);
-  assert.equal(file.name, 'laudo-PC-SALA.html');
+  assert.equal(file.name, 'laudo-2026-03-10_0915.html');
   assert.doesNotMatch(file.html, /Observações/);
   assert.match(file.html, /^<!DOCTYPE html>\n<html lang="pt-BR">\n<head>\n<meta charset="utf-8">/);
   assert.match(file.html, /<title>Laudo de avaliação — Dell OptiPlex 5080<\/title>/);
@@ -256,7 +256,7 @@ test('printing the laudo writes it into a new window, or downloads it when the w
 
   const b = await open(ctx, file, { init: fakeWindow, initArg: 'blocked' });
   const [dl] = await Promise.all([b.page.waitForEvent('download'), b.page.click('#laudo-print')]);
-  assert.equal(dl.suggestedFilename(), 'laudo-PC-SALA.html');
+  assert.equal(dl.suggestedFilename(), 'laudo-2026-03-10_0915.html');
   assert.deepEqual(b.log.errors, []);
   await b.page.close();
 });
@@ -303,39 +303,34 @@ test('a laudo of hostile report fields shows them as text and its file stays ine
   await page.close();
 });
 
-test('the laudo carries no serial number and no user name, even where a report text repeats them', async () => {
+// Owner-chosen short serial numbers once took the buyer's figures out of the
+// laudo text; the laudo now reads no personal field, so every figure stays.
+test('the laudo keeps every figure whatever the serial numbers and names are, and holds none of them', async () => {
   const r = buyerReport();
-  const M = n => `MARCA${n}X`;
-  Object.assign(r.board, { status: '', serial: M(1), systemSerial: M(2), systemUUID: M(3) });
-  r.storage.disks = (r.storage.disks || []).map((d, k) => ({ ...d, serial: M(10 + k) }));
-  r.storage.disks.push({ name: 'disk9', model: 'SSD ' + M(9), serial: M(9), sizeBytes: 1e9, type: 'SSD' });
-  r.memory.modules = [{ slot: 'A1', capacityBytes: 8589934592, serial: M(4) }];
-  r.peripherals.monitors = [{ name: 'Tela', serial: M(5) }];
-  r.peripherals.batteries = [{ name: 'BAT', serial: M(6) }];
-  r.system.user = 'DOMINIO\\' + M(7);
+  Object.assign(r.board, { status: '', serial: 'QXBOARD', systemSerial: '5', systemUUID: 'QXUUID' });
+  r.peripherals.batteries = [{ name: 'BAT', serial: '77', healthPercent: 77 }];
+  r.memory.modules = [{ slot: 'A1', capacityBytes: 34359738368, serial: '32' }, { slot: 'A2', capacityBytes: 0, serial: 'GiB' }];
+  r.storage.disks = [{ name: 'disk0', model: 'SSD 512', serial: '512', sizeBytes: 512e9, type: 'SSD' }];
+  r.summary.memoryTotalBytes = 34359738368;
+  r.summary.memoryDetail = '1 × 32 GiB DDR4 2666 MT/s';
+  r.summary.storageDetail = 'SSD 512 GB';
+  r.summary.battery = '77% de saúde';
+  r.summary.batteryDetail = '5 ciclos';
+  r.system.hostname = 'QXHOST';
+  r.system.user = 'QXHOST\\de';
   r.summary.user = r.system.user;
-  // Report texts that, in a damaged or odd report, repeat them.
-  r.summary.storageDetail = 'SSD ' + M(9) + ' 1 GB';
-  r.summary.os = 'Windows 11 de ' + M(7);
-  r.purchase.checks[1].found = 'série ' + M(2);
+  r.summary.hostname = 'QXHOST';
+  r.network = { interfaces: [{ name: 'Ethernet', mac: 'QX:MAC', ipv4: ['10.9.8.7'] }] };
+  r.license.partialKey = 'QXKEY';
   const { page } = await open(ctx, pageOf(r, 'serial'), { init: clipboardSpy });
   const text = await copiedLaudo(page);
-  const { html } = await downloadedLaudo(page);
-  assert.doesNotMatch(text, /MARCA\d+X|DOMINIO/);
-  assert.doesNotMatch(html, /MARCA\d+X|DOMINIO/);
-  assert.match(text, /- Armazenamento: SSD \[omitido\] 1 GB/);
-  await page.close();
-});
-
-test('the laudo takes names out as whole words, leaving words that merely contain them', async () => {
-  const r = buyerReport();
-  r.system.user = 'PC';
-  r.summary.user = 'PC';
-  r.summary.storageDetail = 'SSD NVMe PCIe 512 GB';
-  r.summary.os = 'Windows 11 de PC';
-  const { page } = await open(ctx, pageOf(r, 'words'), { init: clipboardSpy });
-  const text = await copiedLaudo(page);
-  assert.match(text, /- Armazenamento: SSD NVMe PCIe 512 GB/);
-  assert.match(text, /- Sistema: Windows 11 de \[omitido\]/);
+  const file = await downloadedLaudo(page);
+  for (const t of [text, file.html]) {
+    assert.match(t, /32 GiB \(1 × 32 GiB DDR4 2666 MT\/s\)/);
+    assert.match(t, /SSD 512 GB/);
+    assert.match(t, /77% de saúde \(5 ciclos\)/);
+    assert.doesNotMatch(t, /omitido|QX|10\.9\.8\.7/);
+  }
+  assert.equal(file.name, 'laudo-2026-03-10_0915.html');
   await page.close();
 });

@@ -101,7 +101,7 @@ const CARD_KINDS = {
       for (let i = 0; i < c.columns.length; i++) {
         const td = tr.children[i], text = str(list[i]);
         if (text === '') td.append(dash());
-        else { td.setAttribute('data-sc', ''); td.textContent = text; }
+        else { td.setAttribute('data-sc', ''); td.append(textNode(text)); }
       }
       const copy = tr.lastChild.firstChild, raw = str(list[0]);
       if (raw === '') copy.remove();

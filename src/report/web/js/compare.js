@@ -175,8 +175,8 @@ function showComparison(A, B, fileName) {
   close.addEventListener('click', closeComparison);
   box.replaceChildren(
     h('div', { cls: 'cmp-head' }, h('h2', { tabindex: '-1' }, icon('compare', 'cmp-ico'), 'Comparação de relatórios'), close),
-    h('p', { cls: 'cmp-lead' }, (sameMachine(A, B) ? 'Mesmo computador, em datas diferentes.'
-      : 'Computadores diferentes (ou sem número de série para confirmar).') +
+    h('p', { cls: 'cmp-lead' }, (anonymousComparisonLine(A, B) || (sameMachine(A, B) ? 'Mesmo computador, em datas diferentes.'
+      : 'Computadores diferentes (ou sem número de série para confirmar).')) +
       ' As linhas destacadas mudaram. "Outro relatório": ' + fileName + '.'),
     h('div', { cls: 'cmp-wrap' }, table),
     h('p', { cls: 'cmp-count' }, marked + ' item(ns) diferente(s).'));

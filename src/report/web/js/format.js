@@ -76,7 +76,7 @@ function h(tag, props, ...kids) {
       const v = props[k];
       if (v === undefined || v === null || v === false) continue;
       if (k === 'cls') el.className = v;
-      else el.setAttribute(k, v === true ? '' : String(v));
+      else el.setAttribute(k, v === true ? '' : k === 'title' || k === 'aria-label' ? cutText(String(v)) : String(v));
     }
   }
   add(el, kids);
@@ -85,7 +85,7 @@ function h(tag, props, ...kids) {
 function add(el, kid) {
   if (kid === undefined || kid === null || kid === false || kid === '') return;
   if (Array.isArray(kid)) { for (const k of kid) add(el, k); return; }
-  el.append(kid instanceof Node ? kid : String(kid));
+  el.append(kid instanceof Node ? kid : textNode(String(kid)));
 }
 
 // A web link for a report address: only http and https become links, any

@@ -74,6 +74,7 @@ function buildPage() {
   installActions(R);
   installPurchase(R);
   installCompare(R);
+  installAnonymous(R);
   installNavHighlight(sections, links);
   performance.mark('quorvex-built');
 }

@@ -49,7 +49,7 @@ function buildSearchIndex(content, navLinks) {
         }
       }
       if (entry && el.hasAttribute('data-sc')) {
-        const t = el.textContent;
+        const t = fullText(el);
         entry.cells.push({ el, text: t, n: norm(t), fold: null, marked: false });
       }
     }
@@ -181,11 +181,12 @@ function drawRow(e) {
   const terms = q ? q.split(/\s+/) : [];
   for (const c of e.cells) {
     if (q && terms.some(t => c.n.includes(t))) {
-      if (!c.fold) c.fold = foldText(c.text);
-      c.el.replaceChildren(highlight(c.text, terms, c.fold));
+      // A long text is matched whole and highlighted where it shows.
+      if (!c.fold) c.fold = foldText(cutText(c.text));
+      c.el.replaceChildren(highlight('', terms, c.fold));
       c.marked = true;
     } else if (c.marked) {
-      c.el.replaceChildren(c.text);
+      c.el.replaceChildren(textNode(c.text));
       c.marked = false;
     }
   }

@@ -24,7 +24,8 @@ function summaryCards(R) {
 function summaryLine(c) { return (c.value || '—') + (c.detail ? ' (' + c.detail + ')' : ''); }
 
 function summaryText(R) {
-  const lines = ['Inventário: ' + str(obj(R.summary).hostname) + ' — ' + fmtDate(obj(R.system).collectedAt)];
+  const who = obj(R.tool).anonymous === true ? ' (cópia sem dados pessoais)' : ': ' + str(obj(R.summary).hostname);
+  const lines = ['Inventário' + who + ' — ' + fmtDate(obj(R.system).collectedAt)];
   for (const c of summaryCards(R)) lines.push(c.label + ': ' + summaryLine(c));
   return lines.join('\n');
 }
@@ -40,5 +41,6 @@ function summaryBlock(R) {
       c.detail ? scell('div', c.detail, 'scard-detail') : null,
       h('span', { cls: 'scard-copy' }, copyBtn(c.value || c.detail ? summaryLine(c) : '')));
   }));
-  return [h('div', { cls: 'sum-head' }, h('h2', { cls: 'sec-h' }, h('span', { cls: 'sec-ico' }, icon('star')), 'Resumo para orçamento'), btn), grid];
+  return [h('div', { cls: 'sum-head' }, h('h2', { cls: 'sec-h' }, h('span', { cls: 'sec-ico' }, icon('star')), 'Resumo para orçamento'),
+    h('div', { cls: 'sum-btns' }, btn, anonymousSummaryButton(R))), grid];
 }
