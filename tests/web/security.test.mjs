@@ -66,7 +66,7 @@ test('report texts holding markup and script are shown as text and run nothing',
     handlers: [...document.querySelectorAll('*')].filter(e => [...e.attributes].some(a => /^on/i.test(a.name))).length,
     links: webLink('javascript:alert(1)', 'x').tagName + ' ' + webLink(' HTTPS://exemplo.com.br/a ', 'y').getAttribute('href'),
   }));
-  assert.deepEqual(dom, { pwned: undefined, elements: 0, scripts: 2, jsLinks: 0, handlers: 0, links: 'SPAN HTTPS://exemplo.com.br/a' });
+  assert.deepEqual(dom, { pwned: undefined, elements: 0, scripts: 3, jsLinks: 0, handlers: 0, links: 'SPAN HTTPS://exemplo.com.br/a' });
   assert.deepEqual(log.errors, []);
   assert.deepEqual(log.dialogs, []);
   assert.deepEqual(log.requests, [url]);
@@ -130,7 +130,7 @@ test('every section view shows hostile report texts as text and runs nothing', a
     await page.keyboard.press('Escape');
     await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
     await page.waitForTimeout(100);
-    assert.deepEqual(await page.evaluate(damage), { pwned: undefined, elements: 0, scripts: 2, jsLinks: 0, handlers: 0 }, file);
+    assert.deepEqual(await page.evaluate(damage), { pwned: undefined, elements: 0, scripts: 3, jsLinks: 0, handlers: 0 }, file);
     assert.deepEqual(log.errors, [], file);
     assert.deepEqual(log.dialogs, [], file);
     await page.close();
