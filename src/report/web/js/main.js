@@ -67,6 +67,7 @@ function buildPage() {
   installPurchase(R);
   installCompare(R);
   installNav(sections, links);
+  installScrollBoxes();
   performance.mark('quorvex-built');
 }
 

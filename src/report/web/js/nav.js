@@ -64,6 +64,11 @@ function cardsFrom(el) {
   return out;
 }
 
+// Brings el's top under the bar when it lies above it.
+function revealTop(el) {
+  if (el.getBoundingClientRect().top < jumpOffset() - 1) jumpTo(el);
+}
+
 function jumpToSection(id) {
   const el = document.getElementById('sec-' + id);
   if (el && !el.hidden) jumpTo(el, id);
