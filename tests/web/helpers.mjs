@@ -90,13 +90,21 @@ export async function withPausedClock(page, steps) {
   }
 }
 
+// Reports every breach of the page's Content-Security-Policy as a console error.
+export function watchPolicy() {
+  document.addEventListener('securitypolicyviolation', e =>
+    console.error(`securitypolicyviolation: ${e.violatedDirective} ${e.blockedURI} ${e.sample}`));
+}
+
 // Opens a page file and records what a test checks afterwards: uncaught
-// errors, console errors, dialogs and every request the page made.
+// errors, console errors (breaches of the page's policy among them), dialogs
+// and every request the page made.
 export async function open(ctx, file, { init, initArg, hash = '' } = {}) {
   const page = await ctx.newPage();
   const log = { errors: [], dialogs: [], requests: [] };
   page.on('pageerror', e => log.errors.push(String(e.message || e)));
   page.on('console', m => { if (m.type() === 'error') log.errors.push(m.text()); });
+  await page.addInitScript(watchPolicy);
   page.on('request', r => log.requests.push(r.url()));
   page.on('dialog', d => { log.dialogs.push({ type: d.type(), message: d.message(), value: d.defaultValue() }); d.dismiss().catch(() => {}); });
   if (init) await page.addInitScript(init, initArg);

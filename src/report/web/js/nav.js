@@ -30,6 +30,7 @@ function jumpTo(el, sectionId) {
   const near = cardsFrom(el);
   for (const c of near) c.classList.add('drawn');
   const want = jumpOffset();
+  roomBelow(el, want);
   const align = () => {
     const off = el.getBoundingClientRect().top - want;
     if (Math.abs(off) > 0.5) window.scrollBy({ top: off, behavior: 'instant' });
@@ -49,6 +50,16 @@ function jumpTo(el, sectionId) {
     else requestAnimationFrame(watch);
   };
   requestAnimationFrame(watch);
+}
+
+// A target near the end of a short page (the last section, a search that
+// hides the rest) gets room below it to reach the top of the window.
+function roomBelow(el, want) {
+  const content = document.getElementById('content');
+  content.style.paddingBottom = '';
+  const top = el.getBoundingClientRect().top + window.scrollY;
+  const missing = top - want + window.innerHeight - document.documentElement.scrollHeight;
+  if (missing > 0) content.style.paddingBottom = Math.ceil(missing) + 'px';
 }
 
 // The cards from el's first one on that fill a window, at their estimated heights.
@@ -94,6 +105,12 @@ function installNav(sections, links) {
     ev.preventDefault();
     if (location.hash !== a.getAttribute('href')) history.pushState(null, '', a.getAttribute('href'));
     jumpToSection(a.dataset.sec);
+    // As a followed link would: the next Tab goes on from the section's title.
+    const title = document.querySelector('#sec-' + a.dataset.sec + ' h2');
+    if (title) {
+      title.tabIndex = -1;
+      title.focus({ preventScroll: true });
+    }
   });
   window.addEventListener('popstate', () => {
     const id = sectionOfHash(nav.links);
