@@ -31,8 +31,14 @@ for (const look of looks) {
   await page.addInitScript(t => localStorage.setItem('quorvex-theme', t), look.theme);
   await page.emulateMedia({ media: look.media || 'screen' });
   await page.goto('file://' + file);
-  // Everything drawn at once, and the sticky bar out of the pictures.
-  await page.addStyleTag({ content: '.card { content-visibility: visible !important; } #topbar { position: static !important; }' });
+  // Everything drawn at once, and the sticky bar out of the pictures; through
+  // the style sheet the page has, as its policy allows no other.
+  await page.evaluate(() => {
+    const sheet = document.styleSheets[0];
+    for (const rule of ['.card { content-visibility: visible !important; }', '#topbar { position: static !important; }']) {
+      sheet.insertRule(rule, sheet.cssRules.length);
+    }
+  });
   for (const id of SECTION_ORDER) {
     const shot = path.join(out, `${look.name}-${id}.png`);
     await page.locator('#sec-' + id).screenshot({ path: shot });
