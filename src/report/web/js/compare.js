@@ -147,6 +147,7 @@ function closeComparison() {
   const hadFocus = box.contains(document.activeElement);
   box.hidden = true;
   box.replaceChildren();
+  tmGrowthDetach();
   if (hadFocus) document.getElementById('btn-cmp').focus();
 }
 
@@ -162,6 +163,7 @@ function showComparison(A, B, fileName) {
       ' As linhas destacadas mudaram. "Outro relatório": ' + fileName + '.'),
     h('div', { cls: 'cmp-wrap' }, table),
     h('p', { cls: 'cmp-count' }, marked + ' item(ns) diferente(s).'));
+  showFolderGrowth(box, A, B, fileName);
   box.hidden = false;
   box.scrollIntoView();
   // Keyboard and screen-reader users land on the result they asked for.

@@ -54,8 +54,10 @@ function tmBlocks(kids, W, H) {
   const boxes = squarify(kids.map((k, idx) => ({ value: k.size, idx })), 0, 0, W, H);
   return boxes.map(b => {
     const k = kids[b.item.idx];
-    const tip = str(k.node.n) + ' — ' + fmtBytes(k.size, true) + ' · ' + nf1.format(k.files) + ' arquivos';
-    const el = h('div', Object.assign(tmFocusable(k, b.item.idx, 'tm-block' + (TM_DARK_INK.has(k.colour) ? ' ink' : '')), { title: tip }));
+    const tip = str(k.node.n) + ' — ' + fmtBytes(k.size, true) + ' · ' + nf1.format(k.files) + ' arquivos' + (k.note ? ' · ' + k.note : '');
+    // A block coloured by growth takes its label colour from its class.
+    const look = k.cls ? ' ' + k.cls : TM_DARK_INK.has(k.colour) ? ' ink' : '';
+    const el = h('div', Object.assign(tmFocusable(k, b.item.idx, 'tm-block' + look), { title: tip }));
     el.style.cssText = 'left:' + b.x.toFixed(1) + 'px;top:' + b.y.toFixed(1) + 'px;width:' + b.w.toFixed(1) +
       'px;height:' + b.h.toFixed(1) + 'px;background:' + k.colour;
     // What the block does not show is there for screen readers, which read
@@ -63,7 +65,7 @@ function tmBlocks(kids, W, H) {
     const open = k.enter ? ' · abrir a pasta' : '';
     if (b.w > 70 && b.h > 34) {
       add(el, [h('b', null, str(k.node.n)), h('span', null, fmtBytes(k.size, true)),
-        h('i', { cls: 'vh' }, ' · ' + nf1.format(k.files) + ' arquivos' + open)]);
+        h('i', { cls: 'vh' }, ' · ' + nf1.format(k.files) + ' arquivos' + (k.note ? ' · ' + k.note : '') + open)]);
     } else add(el, h('i', { cls: 'vh' }, tip + open));
     return el;
   });
@@ -74,9 +76,9 @@ function tmEntries(kids, parentSize) {
     const share = parentSize > 0 ? k.size / parentSize * 100 : 0;
     const fill = h('span', { cls: 'tm-fill' });
     fill.style.cssText = 'width:' + Math.max(1, share) + '%;background:' + k.colour;
-    const sw = h('span', { cls: 'tm-sw' });
+    const sw = h('span', { cls: 'tm-sw' + (k.cls ? ' ' + k.cls : '') });
     sw.style.background = k.colour;
-    const sub = nf1.format(share) + ' % · ' + nf1.format(k.files) + ' arquivos';
+    const sub = nf1.format(share) + ' % · ' + nf1.format(k.files) + ' arquivos' + (k.note ? ' · ' + k.note : '');
     // The entry itself stays a list item; its content is what takes focus.
     return h('li', { cls: k.enter ? 'enter' : null },
       h('div', tmFocusable(k, idx, 'tm-item'),
@@ -103,6 +105,7 @@ function tmRender(i, focus) {
   tm.paths.set(i, path);
   const node = obj(path[path.length - 1]);
   const kids = tmChildren(node);
+  tmGrowthPaint(i, path, node, kids);
   crumbs.replaceChildren(...tmCrumbs(i, path, root.path));
   const blocks = tmBlocks(kids, map.clientWidth, map.clientHeight);
   if (blocks.length) map.replaceChildren(...blocks);
