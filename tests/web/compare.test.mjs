@@ -166,12 +166,6 @@ const BROKEN = [
     '</script><script>window.__pwned=1</script>"}}</script></html>', /^Não deu para comparar: .*JSON/],
 ];
 
-// A nesting no JSON reader of the program would take (it stops at 512 levels).
-const DEEP = (n => '{"tool":{},"system":{},"x":' + '['.repeat(n) + ']'.repeat(n) + '}')(200000);
-
-BROKEN.push(['nested 200,000 deep', 'fundo.json', DEEP,
-  /^Não deu para comparar: o arquivo não é um relatório do quorvex \(dados aninhados em mais de 512 níveis\)$/]);
-
 test('every file that is not a report ends in the alert and an empty box; the page is otherwise as it was', async () => {
   const { page, log } = await open(ctx, A.html);
   const files = BROKEN.map(([, name, text]) => { const f = path.join(workDir, name); fs.writeFileSync(f, text); return f; });
@@ -236,7 +230,11 @@ test('values that cannot become text, in either report, leave their cells empty 
   const other = path.join(workDir, 'estranho.json');
   // Keys JSON.parse keeps as the report's own, which a careless copy would
   // take for the prototype.
-  fs.writeFileSync(other, '{"__proto__":{"polluted":1},"constructor":{"prototype":{"polluted":1}},' + JSON.stringify(b).slice(1));
+  // And a nesting no JSON reader of the program would take (it stops at 512
+  // levels), cut where the program would stop.
+  const deep = n => '['.repeat(n) + ']'.repeat(n);
+  fs.writeFileSync(other, '{"__proto__":{"polluted":1},"constructor":{"prototype":{"polluted":1}},"fundo":' + deep(200000) + ',' +
+    JSON.stringify(b).slice(1));
   // This page's own report holds such values too: it travels in the same kind of file.
   const a = machineA();
   a.software.programs.push({ name: odd, version: odd });

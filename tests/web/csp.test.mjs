@@ -103,6 +103,8 @@ test('every feature runs under the page\'s policy without a single breach', asyn
   pressed.add('btn-cmp');
   await chooser.setFiles(other);
   await page.waitForSelector('#cmp:not([hidden]) table');
+  // The folder map coloured by growth, and back.
+  for (let i = 0; i < 2; i++) await page.click('.tm-growth[data-tm="0"] .tmg-toggle');
   await page.click('#cmp-close');
 
   // Notes erased; printing the page.

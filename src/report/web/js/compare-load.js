@@ -5,9 +5,10 @@
 // comparison (compare.js, and any card added to it) get records, lists,
 // texts, finite numbers, true, false and null, nothing else: no key that
 // stands for an object's own methods (a "toString" that is a number makes
-// every conversion to text throw), no nesting deeper than the program's own
-// reader accepts, and records that read as the empty text where a text or
-// number belongs. Any failure ends in the alert and an empty, closed box.
+// every conversion to text throw), nothing nested deeper than the program's
+// own reader accepts (cut there, as the other odd values are dropped), and
+// records that read as the empty text where a text or number belongs. Any
+// failure ends in the alert and an empty, closed box.
 
 const NOT_A_REPORT = 'o arquivo não é um relatório do quorvex';
 const DATA_OPEN = '<script id="report-data" type="application/json">';
@@ -42,8 +43,7 @@ function reportFromText(text) {
 function plainData(v, depth) {
   if (typeof v === 'string' || typeof v === 'boolean') return v;
   if (typeof v === 'number') return Number.isFinite(v) ? v : null;
-  if (v === null || typeof v !== 'object') return null;
-  if (depth >= CMP_MAX_DEPTH) throw new Error(NOT_A_REPORT + ' (dados aninhados em mais de ' + CMP_MAX_DEPTH + ' níveis)');
+  if (v === null || typeof v !== 'object' || depth >= CMP_MAX_DEPTH) return null;
   if (Array.isArray(v)) {
     const out = new Array(v.length);
     for (let i = 0; i < v.length; i++) out[i] = plainData(v[i], depth + 1);
