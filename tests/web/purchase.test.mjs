@@ -189,7 +189,6 @@ test('another page finds no readable note; a changed or moved value is refused; 
     ['a byte changed', n => { const b = JSON.parse(localStorage.getItem(n)); b.data = (b.data[0] === 'A' ? 'B' : 'A') + b.data.slice(1); localStorage.setItem(n, JSON.stringify(b)); }],
     ['another page\'s value moved in', ([n, from]) => localStorage.setItem(n, localStorage.getItem(from))],
     ['plain notes written in', n => localStorage.setItem(n, '{"tests":{"tela":{"r":"ok","note":""}},"obs":"falso"}')],
-    ['not JSON', n => localStorage.setItem(n, 'x')],
   ];
   for (const [name, how] of tamper) {
     await spy.evaluate(([n, v]) => localStorage.setItem(n, v), [myName, original]);

@@ -6,7 +6,9 @@
 // it stays put or the user scrolls. The target's own cards are drawn before the
 // jump, so the screen it lands on is never empty.
 
-const nav = { links: new Map(), sections: [], jump: 0, holding: '' };
+// jump: the current jump's number; holding: the section it holds; near: the
+// cards it drew ahead.
+const nav = { links: new Map(), sections: [], jump: 0, holding: '', near: new Set() };
 // Frames a jump keeps watching, and how many quiet ones end it.
 const JUMP_FRAMES = 90, JUMP_QUIET_FRAMES = 4;
 
@@ -28,6 +30,7 @@ function jumpTo(el, sectionId) {
   nav.holding = sectionId || '';
   if (sectionId) markActive(sectionId);
   const near = cardsFrom(el);
+  nav.near = new Set(near);
   for (const c of near) c.classList.add('drawn');
   const want = jumpOffset();
   roomBelow(el, want);
@@ -37,9 +40,11 @@ function jumpTo(el, sectionId) {
   };
   align();
   let frames = 0, quiet = 0;
+  // A later jump keeps the cards it drew itself.
   const done = () => {
-    for (const c of near) c.classList.remove('drawn');
-    if (nav.jump === token) nav.holding = '';
+    const current = nav.jump === token;
+    for (const c of near) if (current || !nav.near.has(c)) c.classList.remove('drawn');
+    if (current) nav.holding = '';
   };
   const watch = () => {
     if (nav.jump !== token) { done(); return; }
@@ -87,7 +92,7 @@ function jumpToSection(id) {
 
 // The user's own scrolling ends a jump that is still holding its target.
 function installJumpRelease() {
-  const release = () => { nav.jump++; nav.holding = ''; };
+  const release = () => { nav.jump++; nav.holding = ''; nav.near = new Set(); };
   for (const type of ['wheel', 'touchstart', 'mousedown']) window.addEventListener(type, release, { passive: true });
   const keys = new Set(['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End', ' ']);
   window.addEventListener('keydown', ev => { if (keys.has(ev.key)) release(); });
