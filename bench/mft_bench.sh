@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # MFT benchmark: makes once, under build/, an NTFS image of about 1,000,000
-# files (through ntfs-3g: about four minutes), then prints in one run the
-# reader's time on the image beside the floor (only reading the MFT's bytes)
-# and the tree's bytes per folder (mft_bench), and the walk's time over the
-# same image mounted through ntfs-3g, checking that reader and walk give the
-# same figures and tree. Prints figures only; needs root for the FUSE mount.
+# files (through ntfs-3g: about four minutes), then prints the reader's time
+# on the image beside the floor (only reading the MFT's bytes) over several
+# runs (QUORVEX_BENCH_RUNS, default 5) with the machine's load, the tree's
+# bytes per folder (mft_bench), and the walk's time over the same image
+# mounted through ntfs-3g, checking that reader and walk give the same
+# figures and tree. Prints figures only; needs root for the FUSE mount.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 cd "$QUORVEX_ROOT"
@@ -41,8 +42,10 @@ fi
 bench=${bin:-$release/bench}/mft_bench
 scan=${bin:-$release/tools/ntfs-scan}/ntfs-scan
 
-echo "reader and floor (best of three, warm cache):"
-"$bench" "$image"
+runs=${QUORVEX_BENCH_RUNS:-5}
+echo "load before: $(uptime)"
+echo "reader and floor, $runs runs (warm cache after the first):"
+"$bench" "$image" "$runs" | tee "$work/bench.txt"
 
 # The walk is slow through FUSE: one run, for information.
 mount_image "$image" ro,streams_interface=xattr
@@ -51,7 +54,13 @@ unmount_all
 seconds() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["seconds"])' "$1"; }
 "$scan" "$image" >"$work/mft.json"
 walk_s=$(seconds "$work/walk.json")
-mft_s=$(seconds "$work/mft.json")
-echo "seconds: walk through ntfs-3g $walk_s, reader (ntfs-scan) $mft_s, ratio walk/reader $(python3 -c "print(round($walk_s / $mft_s))")"
+echo "load after: $(uptime)"
 # The same comparison as the tests, at a million files.
 python3 tests/folders/ntfs/check_image.py igual "$scan" "$image" "$work/walk.json"
+median() { sed -n "s/^$1: *median \([0-9.]*\).*/\1/p" "$work/bench.txt"; }
+echo
+echo "summary (medians of $runs runs; see above for the spread):"
+echo "  reader                   $(median reader) s"
+echo "  floor (table bytes only) $(median floor) s"
+echo "  ratio reader/floor       $(sed -n 's/^ratio reader\/floor: median \([0-9.]*\).*/\1/p' "$work/bench.txt")"
+echo "  walk through ntfs-3g     $walk_s s (one run)"

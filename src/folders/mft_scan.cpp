@@ -1,10 +1,15 @@
 #include "folders/mft_scan.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
+#include "base/aligned_bytes.h"
 #include "folders/mft.h"
 
 namespace qv {
@@ -281,9 +286,19 @@ struct Extent {
     std::uint64_t length;
 };
 
+// How the volume is read: its layout, the unit every offset and length is a
+// multiple of, and the boundary every buffer starts on.
+struct Reading {
+    NtfsLayout l;
+    std::size_t sector = 0, align = 0;
+
+    AlignedBytes buffer(std::size_t bytes) const { return AlignedBytes(roundUp(bytes), align); }
+    std::size_t roundUp(std::size_t bytes) const { return (bytes + sector - 1) / sector * sector; }
+};
+
 class TableReader {
 public:
-    TableReader(VolumeBytes& v, const NtfsLayout& l) : v_(v), l_(l) {}
+    TableReader(VolumeBytes& v, const Reading& r) : v_(v), r_(r) {}
 
     void addRuns(std::uint64_t vcn, const std::vector<DataRun>& runs) {
         for (const DataRun& r : runs) {
@@ -302,62 +317,88 @@ public:
         clusters_ = next;
         return {};
     }
-    std::uint64_t bytes() const { return clusters_ * l_.bytesPerCluster; }
+    std::uint64_t bytes() const { return clusters_ * r_.l.bytesPerCluster; }
 
-    // Bytes of the table, read as whole clusters (and whole sectors).
+    // Bytes of the table. The volume is read in whole clusters, which are
+    // whole sectors; a piece that would not start on the buffer alignment
+    // (part of a cluster, or a run that begins at an odd small cluster) goes
+    // through an aligned bounce buffer.
     Error read(std::uint64_t from, std::span<std::uint8_t> out) {
-        const std::uint64_t cs = l_.bytesPerCluster;
+        const std::uint64_t cs = r_.l.bytesPerCluster;
         if (out.empty()) return {};
         std::uint64_t first = from / cs, last = (from + out.size() - 1) / cs;
         if (last >= clusters_) return Error("leitura além do fim da MFT");
-        bool direct = from % cs == 0 && out.size() % cs == 0;
-        std::span<std::uint8_t> target = out;
-        if (!direct) {
-            scratch_.resize((last - first + 1) * cs);
-            target = scratch_;
-        }
+        const std::uint64_t skip = from - first * cs;
         std::uint64_t vcn = first;
         std::size_t at = 0;
         while (vcn <= last) {
             auto e = std::upper_bound(extents_.begin(), extents_.end(), vcn, [](std::uint64_t v, const Extent& x) { return v < x.vcn; }) - 1;
-            std::uint64_t count = std::min(e->vcn + e->length, last + 1) - vcn;
-            std::span<std::uint8_t> piece = target.subspan(at, count * cs);
-            if (!e->cluster)
+            const std::uint64_t count = std::min(e->vcn + e->length, last + 1) - vcn;
+            const std::size_t begin = vcn == first ? static_cast<std::size_t>(skip) : 0;
+            const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(count * cs - begin, out.size() - at));
+            std::span<std::uint8_t> piece = out.subspan(at, length);
+            if (!e->cluster) {
                 std::fill(piece.begin(), piece.end(), 0);
-            else if (Error err = v_.read((*e->cluster + (vcn - e->vcn)) * cs, piece))
-                return err;
+            } else {
+                const std::uint64_t offset = (*e->cluster + (vcn - e->vcn)) * cs;
+                const auto whole = static_cast<std::size_t>(count * cs);
+                if (begin == 0 && length == whole && reinterpret_cast<std::uintptr_t>(piece.data()) % r_.align == 0) {
+                    if (Error err = v_.read(offset, piece)) return err;
+                } else {
+                    if (bounce_.size() < whole) bounce_ = r_.buffer(whole);
+                    if (Error err = v_.read(offset, bounce_.span().first(whole))) return err;
+                    std::memcpy(piece.data(), bounce_.data() + begin, length);
+                }
+            }
             vcn += count;
-            at += count * cs;
+            at += length;
         }
-        if (!direct) std::memcpy(out.data(), scratch_.data() + (from - first * cs), out.size());
         return {};
     }
 
 private:
     VolumeBytes& v_;
-    NtfsLayout l_;
+    const Reading& r_;
     std::vector<Extent> extents_;
     std::uint64_t clusters_ = 0;
-    std::vector<std::uint8_t> scratch_;
+    AlignedBytes bounce_;
 };
 
-Result<NtfsLayout> layoutOf(VolumeBytes& volume) {
+bool sameLayout(const NtfsLayout& a, const NtfsLayout& b) {
+    return a.bytesPerSector == b.bytesPerSector && a.bytesPerCluster == b.bytesPerCluster &&
+           a.bytesPerRecord == b.bytesPerRecord && a.mftStartCluster == b.mftStartCluster &&
+           a.totalClusters == b.totalClusters;
+}
+
+// The layout comes from the boot sector, the one source every system has.
+// When the mounted file system reports its own, the two must agree: if they
+// do not, the bytes read are not those of the volume it mounted.
+Result<Reading> readingOf(VolumeBytes& volume) {
+    const std::size_t first = std::max<std::size_t>(kVolumeBufferAlignment, volume.sectorSize());
+    AlignedBytes sector(first, first);
+    if (Error e = volume.read(0, sector.span())) return e;
+    auto boot = parseBootSector(sector.span());
+    if (!boot.ok()) return boot.error();
     if (auto g = volume.geometry()) {
-        NtfsLayout l{g->bytesPerSector, g->bytesPerCluster, g->bytesPerRecord, g->mftStartCluster, g->totalClusters};
-        if (Error e = checkLayout(l)) return e;
-        return l;
+        NtfsLayout reported{g->bytesPerSector, g->bytesPerCluster, g->bytesPerRecord, g->mftStartCluster, g->totalClusters};
+        if (!sameLayout(reported, *boot)) return Error("o sistema descreve o volume de outro modo que o setor de inicialização");
     }
-    std::vector<std::uint8_t> sector(std::max<std::size_t>(512, volume.alignment()));
-    if (Error e = volume.read(0, sector)) return e;
-    return parseBootSector(sector);
+    Reading r;
+    r.l = *boot;
+    r.sector = std::max<std::size_t>(volume.sectorSize(), r.l.bytesPerSector);
+    // Clusters are read whole: one smaller than the device's sector cannot be.
+    if (r.sector > r.l.bytesPerCluster) return Error("setor do disco maior que o cluster");
+    r.align = std::max(kVolumeBufferAlignment, r.sector);
+    return r;
 }
 
 // The table's own record names where the table lies; when the table is so
 // fragmented that its runs overflow into extension records, those are
 // found through the first extent.
-Error locateTable(VolumeBytes& volume, const NtfsLayout& l, TableReader& table, std::uint64_t& tableBytes) {
-    std::vector<std::uint8_t> bytes(std::max<std::size_t>(l.bytesPerRecord, volume.alignment()));
-    if (Error e = volume.read(l.mftStartCluster * l.bytesPerCluster, bytes)) return e;
+Error locateTable(VolumeBytes& volume, const Reading& r, TableReader& table, std::uint64_t& tableBytes) {
+    const NtfsLayout& l = r.l;
+    AlignedBytes bytes = r.buffer(l.bytesPerRecord);
+    if (Error e = volume.read(l.mftStartCluster * l.bytesPerCluster, bytes.span())) return e;
     MftRecord self;
     std::span<std::uint8_t> rec(bytes.data(), l.bytesPerRecord);
     if (Error e = parseRecord(rec, l.totalClusters, self, true)) return e.wrap("registro da MFT: ");
@@ -367,11 +408,10 @@ Error locateTable(VolumeBytes& volume, const NtfsLayout& l, TableReader& table, 
     table.addRuns(0, self.dataRuns);
     if (self.listKnown) {
         if (Error e = table.check()) return e;
-        for (std::uint64_t r : self.listed) {
-            std::span<std::uint8_t> ext(bytes.data(), l.bytesPerRecord);
-            if (Error e = table.read(r * l.bytesPerRecord, ext)) return e;
+        for (std::uint64_t n : self.listed) {
+            if (Error e = table.read(n * l.bytesPerRecord, rec)) return e;
             MftRecord more;
-            if (Error e = parseRecord(ext, l.totalClusters, more, true)) return e.wrap("registro da MFT: ");
+            if (Error e = parseRecord(rec, l.totalClusters, more, true)) return e.wrap("registro da MFT: ");
             if (!more.inUse || mftRecordOf(more.base) != 0) return Error("extensão da MFT inválida");
             if (!more.dataRuns.empty()) table.addRuns(more.dataFirstVcn, more.dataRuns);
         }
@@ -383,33 +423,144 @@ Error locateTable(VolumeBytes& volume, const NtfsLayout& l, TableReader& table, 
     return {};
 }
 
+// The table read block by block on a thread of its own while the caller
+// parses the blocks before, so that reading and parsing overlap on two
+// cores. Blocks come in order, each whole clusters holding `count` records
+// from `first`; a read that fails ends them with its error.
+class ReadAhead {
+public:
+    struct Block {
+        std::span<std::uint8_t> bytes;
+        std::uint64_t first = 0, count = 0;
+    };
+
+    ReadAhead(const Context& ctx, TableReader& table, const Reading& r, std::uint64_t records)
+        : ctx_(ctx), table_(table), r_(r), records_(records),
+          perBlock_(std::max<std::size_t>(kMftBlockBytes, r.l.bytesPerCluster) / r.l.bytesPerRecord) {
+        for (std::size_t i = 0; i < kSlots; ++i) slots_.push_back(r.buffer(perBlock_ * r.l.bytesPerRecord));
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // Without a second thread the caller reads each block itself.
+        }
+    }
+
+    ~ReadAhead() {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // The next block; none after the last, nor once the deadline has passed
+    // (the first block is read regardless: it holds the root). Asking hands
+    // the block given before back to the reader.
+    Result<std::optional<Block>> next() {
+        const std::uint64_t i = taken_++;
+        if (!thread_.joinable()) {
+            if (i >= blocks() || (i > 0 && ctx_.done())) return std::optional<Block>();
+            if (Error e = readBlock(i)) return e;
+            return std::optional<Block>(block(i));
+        }
+        std::unique_lock<std::mutex> lock(mu_);
+        consumed_ = i;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return read_ > i || ended_; });
+        if (read_ > i) return std::optional<Block>(block(i));
+        if (error_) return error_;
+        return std::optional<Block>();
+    }
+
+private:
+    // Blocks in flight: the reader keeps ahead while a block is parsed.
+    static constexpr std::size_t kSlots = 4;
+
+    std::uint64_t blocks() const { return (records_ + perBlock_ - 1) / perBlock_; }
+
+    Block block(std::uint64_t i) const {
+        Block b;
+        b.first = i * perBlock_;
+        b.count = std::min<std::uint64_t>(perBlock_, records_ - b.first);
+        // Whole clusters: the table's allocation covers them even past its
+        // last record.
+        auto bytes = static_cast<std::size_t>(b.count * r_.l.bytesPerRecord);
+        bytes = (bytes + r_.l.bytesPerCluster - 1) / r_.l.bytesPerCluster * r_.l.bytesPerCluster;
+        b.bytes = slots_[i % kSlots].span().first(bytes);
+        return b;
+    }
+
+    Error readBlock(std::uint64_t i) {
+        Block b = block(i);
+        return table_.read(b.first * r_.l.bytesPerRecord, b.bytes);
+    }
+
+    void run() {
+        for (std::uint64_t i = 0; i < blocks(); ++i) {
+            {
+                std::unique_lock<std::mutex> lock(mu_);
+                // Block i takes the slot of block i - kSlots, which is free
+                // once the caller has asked for a later one.
+                changed_.wait(lock, [&] { return stop_ || i < consumed_ + kSlots; });
+                if (stop_) break;
+            }
+            if (i > 0 && ctx_.done()) break;
+            Error e = readBlock(i);
+            std::lock_guard<std::mutex> lock(mu_);
+            if (e) {
+                error_ = e;
+                break;
+            }
+            read_ = i + 1;
+            changed_.notify_all();
+        }
+        std::lock_guard<std::mutex> lock(mu_);
+        ended_ = true;
+        changed_.notify_all();
+    }
+
+    const Context& ctx_;
+    TableReader& table_;
+    const Reading& r_;
+    const std::uint64_t records_;
+    const std::size_t perBlock_;
+    std::vector<AlignedBytes> slots_;
+    std::uint64_t taken_ = 0;  // the caller's alone
+    std::mutex mu_;
+    std::condition_variable changed_;
+    std::uint64_t read_ = 0, consumed_ = 0;
+    bool ended_ = false, stop_ = false;
+    Error error_;
+    std::thread thread_;
+};
+
 }  // namespace
 
 Error readMft(const Context& ctx, VolumeBytes& volume, Node& root, Progress& progress, MftCounts& counts) {
     counts = {};
-    auto layout = layoutOf(volume);
-    if (!layout.ok()) return layout.error();
-    const NtfsLayout& l = *layout;
-    TableReader reader(volume, l);
+    auto reading = readingOf(volume);
+    if (!reading.ok()) return reading.error();
+    const Reading& r = *reading;
+    const NtfsLayout& l = r.l;
+    TableReader reader(volume, r);
     std::uint64_t tableBytes = 0;
-    if (Error e = locateTable(volume, l, reader, tableBytes)) return e;
+    if (Error e = locateTable(volume, r, reader, tableBytes)) return e;
     const std::uint64_t records = tableBytes / l.bytesPerRecord;
     Table table;
-    std::vector<std::uint8_t> block(std::max<std::size_t>(kMftBlockBytes, l.bytesPerCluster));
     MftRecord rec;
     std::uint64_t done = 0;
-    // The first block is read even past the deadline: it holds the root.
-    while (done < records && (done == 0 || !ctx.done())) {
-        std::uint64_t n = std::min<std::uint64_t>(block.size() / l.bytesPerRecord, records - done);
-        // Whole clusters: the table's allocation covers them even past its
-        // last record.
-        std::uint64_t bytes = (n * l.bytesPerRecord + l.bytesPerCluster - 1) / l.bytesPerCluster * l.bytesPerCluster;
-        if (Error e = reader.read(done * l.bytesPerRecord, std::span(block.data(), bytes))) return e;
-        table.grow(done + n);
+    ReadAhead ahead(ctx, reader, r, records);
+    for (;;) {
+        auto next = ahead.next();
+        if (!next.ok()) return next.error();
+        if (!*next) break;
+        const ReadAhead::Block& b = **next;
+        table.grow(b.first + b.count);
         std::uint64_t dirs = 0, files = 0, sum = 0;
-        for (std::uint64_t k = 0; k < n; ++k) {
-            auto i = static_cast<std::uint32_t>(done + k);
-            if (parseRecord(std::span(block.data() + k * l.bytesPerRecord, l.bytesPerRecord), l.totalClusters, rec, false, false)) {
+        for (std::uint64_t k = 0; k < b.count; ++k) {
+            auto i = static_cast<std::uint32_t>(b.first + k);
+            if (parseRecord(b.bytes.subspan(k * l.bytesPerRecord, l.bytesPerRecord), l.totalClusters, rec, false, false)) {
                 table.markBad(i);
                 continue;
             }
@@ -422,8 +573,9 @@ Error readMft(const Context& ctx, VolumeBytes& volume, Node& root, Progress& pro
                 sum += rec.dataSize * rec.names.size();
             }
         }
-        done += n;
-        // A first impression for the live line; the tree's figures come later.
+        done = b.first + b.count;
+        // A first impression for the live line; the tree's figures replace
+        // it at the end.
         progress.Dirs.fetch_add(dirs, std::memory_order_relaxed);
         progress.Files.fetch_add(files, std::memory_order_relaxed);
         progress.Bytes.fetch_add(sum, std::memory_order_relaxed);
@@ -436,18 +588,18 @@ Error readMft(const Context& ctx, VolumeBytes& volume, Node& root, Progress& pro
 }
 
 Result<std::uint64_t> readMftBytesOnly(VolumeBytes& volume) {
-    auto layout = layoutOf(volume);
-    if (!layout.ok()) return layout.error();
-    const NtfsLayout& l = *layout;
-    TableReader reader(volume, l);
+    auto reading = readingOf(volume);
+    if (!reading.ok()) return reading.error();
+    const Reading& r = *reading;
+    TableReader reader(volume, r);
     std::uint64_t tableBytes = 0;
-    if (Error e = locateTable(volume, l, reader, tableBytes)) return e;
-    std::vector<std::uint8_t> block(std::max<std::size_t>(kMftBlockBytes, l.bytesPerCluster));
+    if (Error e = locateTable(volume, r, reader, tableBytes)) return e;
+    AlignedBytes block = r.buffer(std::max<std::size_t>(kMftBlockBytes, r.l.bytesPerCluster));
     std::uint64_t done = 0;
     while (done < tableBytes) {
         std::uint64_t bytes = std::min<std::uint64_t>(block.size(), tableBytes - done);
-        bytes = (bytes + l.bytesPerCluster - 1) / l.bytesPerCluster * l.bytesPerCluster;
-        if (Error e = reader.read(done, std::span(block.data(), bytes))) return e;
+        bytes = (bytes + r.l.bytesPerCluster - 1) / r.l.bytesPerCluster * r.l.bytesPerCluster;
+        if (Error e = reader.read(done, block.span().first(static_cast<std::size_t>(bytes)))) return e;
         done += bytes;
     }
     return done;
@@ -459,13 +611,21 @@ bool readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, Node& root,
     if (!raw.unavailable().empty() || !wholeNtfsVolume(r)) return false;
     auto volume = raw.open(r.Device);
     if (!volume.ok()) return false;
+    // Nothing else writes the counters while the table is read, so what the
+    // read added can be replaced exactly.
+    const std::uint64_t files = progress.Files.load(), dirs = progress.Dirs.load(), bytes = progress.Bytes.load();
     progress.FromTable.store(true);
     Error e = readMft(ctx, **volume, root, progress, counts);
+    if (e) {
+        // The walk that follows counts this root from the start.
+        root = Node(root.name);
+        counts = {};
+    }
+    progress.Files.store(files + counts.files);
+    progress.Dirs.store(dirs + counts.folders);
+    progress.Bytes.store(bytes + root.total);
     progress.FromTable.store(false);
-    if (!e) return true;
-    root = Node(root.name);
-    counts = {};
-    return false;
+    return !e;
 }
 
 }  // namespace qv

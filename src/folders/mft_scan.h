@@ -33,8 +33,10 @@ Result<std::uint64_t> readMftBytesOnly(VolumeBytes& volume);
 // (and root left empty) when the root has to be walked instead.
 bool readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, Node& root, Progress& progress, MftCounts& counts);
 
-// Bytes read per block: large enough to stream, small enough that the
-// deadline is seen often.
-inline constexpr std::size_t kMftBlockBytes = 4u << 20;
+// Bytes read per block: large enough to stream from a disk, small enough
+// that a block is parsed while the copy is still in the processor's cache
+// (on a million files, 512 KiB cost a quarter less processor time than 4 MiB),
+// and the deadline is seen often.
+inline constexpr std::size_t kMftBlockBytes = 512u << 10;
 
 }  // namespace qv

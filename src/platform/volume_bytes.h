@@ -20,15 +20,23 @@ struct NtfsGeometry {
     std::uint64_t mftStartCluster = 0, totalClusters = 0;
 };
 
+// Buffers for reading a volume start on a multiple of this, or of the
+// sector size when that is larger: disks with 4,096-byte physical sectors
+// may present 512-byte ones and still want whole physical sectors in memory.
+inline constexpr std::size_t kVolumeBufferAlignment = 4096;
+
 class VolumeBytes {
 public:
     virtual ~VolumeBytes() = default;
-    // Fills out from offset; anything short of all of it is an error.
+    // Fills out from offset; anything short of all of it is an error. A
+    // volume may refuse an offset or a length that is not a multiple of its
+    // sector size, or a buffer that does not start on one.
     virtual Error read(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
-    // Reads at offsets and of lengths that are multiples of this only.
-    virtual std::uint32_t alignment() const { return 1; }
-    // The mounted volume's own view of its layout, when there is one; an
-    // image has none and is read from its boot sector.
+    // The sector size the device itself reports; 1 when it reports none (an
+    // image file), and the boot sector's is used.
+    virtual std::uint32_t sectorSize() const { return 1; }
+    // The mounted file system's own view of the layout, when it gives one.
+    // The boot sector is the authority and must agree with it.
     virtual std::optional<NtfsGeometry> geometry() const { return std::nullopt; }
 };
 
@@ -39,8 +47,8 @@ Result<std::unique_ptr<VolumeBytes>> openImageBytes(const std::string& path);
 class RawVolumes {
 public:
     virtual ~RawVolumes() = default;
-    // Why no volume can be opened here (not elevated, not Windows, Wine);
-    // empty when opening may work.
+    // Why no volume can be opened here (not elevated, not Windows); empty
+    // when opening may work, which only the volume itself then decides.
     virtual std::string unavailable() const = 0;
     // device: "C:". An error when the volume cannot be read raw.
     virtual Result<std::unique_ptr<VolumeBytes>> open(const std::string& device) = 0;

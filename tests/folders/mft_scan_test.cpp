@@ -11,18 +11,33 @@ namespace {
 
 using namespace ntfs_test;
 
-// A small volume: 1 KiB clusters and records, the table in two fragments
-// (records 0-19 at cluster 4, 20-39 at cluster 60) so that reading it has to
-// follow its own runs.
+// A small volume of 1 KiB records, the table in two fragments so that
+// reading it has to follow its own runs: records 0 to split - 1 at byte
+// 4 KiB, the rest at byte 60 KiB. By default 512-byte sectors, 1 KiB
+// clusters and 20 records in each fragment.
+struct Shape {
+    std::uint32_t sector = 512, cluster = 1024;
+    std::uint32_t split = 20;
+};
+
 class Volume {
 public:
-    static constexpr std::size_t kRecords = 40, kCluster = 1024;
+    static constexpr std::size_t kRecords = 40, kBytes = 400 * 1024;
 
-    Volume() {
+    explicit Volume(Shape shape = {}) : shape_(shape) {
         set(0, RecordBytes(kInUse).resident(kStandard, standardInfo(6)).resident(kName, fileName(ref(5, 5), u"$MFT"))
-                   .nonResident(kData, 0, kRecords * 1024, {0x11, 20, 4, 0x11, 20, 56}));
+                   .nonResident(kData, 0, kRecords * 1024, tableRuns()));
         set(5, RecordBytes(kInUse | kDirectory, 5).resident(kStandard, standardInfo(6)).resident(kName, fileName(ref(5, 5), u".")));
         set(11, RecordBytes(kInUse | kDirectory, 11).resident(kStandard, standardInfo(6)).resident(kName, fileName(ref(5, 5), u"$Extend")));
+    }
+
+    // The table's runs: both fragments, in whole clusters (split must
+    // fall on a cluster).
+    Bytes tableRuns() const {
+        const std::uint32_t c = shape_.cluster;
+        auto clusters = [&](std::size_t bytes) { return static_cast<std::uint8_t>(bytes / c); };
+        return {0x11, clusters(shape_.split * 1024), clusters(4 * 1024), 0x11, clusters((kRecords - shape_.split) * 1024),
+                clusters(56 * 1024)};
     }
 
     void set(std::uint32_t number, const RecordBytes& r) { records_[number] = r.bytes(); }
@@ -30,17 +45,21 @@ public:
     Bytes& raw(std::uint32_t number) { return records_[number]; }
 
     Bytes image() const {
-        Bytes img(100 * kCluster, 0);
-        Bytes boot = bootSector(img.size() / 512, 4);
+        Bytes img(kBytes, 0);
+        std::uint32_t perCluster = shape_.cluster / shape_.sector;
+        std::int8_t perRecord = shape_.cluster > 1024 ? -10 : static_cast<std::int8_t>(1024 / shape_.cluster);
+        Bytes boot = bootSector(img.size() / shape_.sector, 4 * 1024 / shape_.cluster, static_cast<std::uint8_t>(perCluster),
+                                perRecord, static_cast<std::uint16_t>(shape_.sector));
         std::copy(boot.begin(), boot.end(), img.begin());
         for (const auto& [n, b] : records_) {
-            std::size_t cluster = n < 20 ? 4 + n : 60 + (n - 20);
-            std::copy(b.begin(), b.end(), img.begin() + static_cast<std::ptrdiff_t>(cluster * kCluster));
+            std::size_t at = n < shape_.split ? 4 * 1024 + n * 1024 : 60 * 1024 + (n - shape_.split) * 1024;
+            std::copy(b.begin(), b.end(), img.begin() + static_cast<std::ptrdiff_t>(at));
         }
         return img;
     }
 
 private:
+    Shape shape_;
     std::map<std::uint32_t, Bytes> records_;
 };
 
@@ -165,7 +184,7 @@ TEST(MftScan, FallsBackOnVolumesItCannotRead) {
         {[](Volume& v) { v.raw(0)[1022] ^= 1; }, nullptr, "the table's own record torn"},
         {[](Volume& v) { v.set(5, fileRecord(ref(5, 5), u".", 0)); }, nullptr, "no root folder"},
         {[](Volume& v) { v.set(0, RecordBytes(kInUse).resident(kData, Bytes(100, 0))); }, nullptr, "table data resident"},
-        {[](Volume& v) { v.set(0, RecordBytes(kInUse).nonResident(kData, 0, 99 * 1024, {0x11, 20, 4, 0x11, 20, 56})); },
+        {[](Volume& v) { v.set(0, RecordBytes(kInUse).nonResident(kData, 0, 99 * 1024, v.tableRuns())); },
          nullptr, "table larger than its runs"},
         {nullptr, [](Bytes& img) { img.resize(70 * 1024); }, "image cut inside the table"},
         {nullptr, [](Bytes& img) { img[3] = 'X'; }, "no NTFS boot sector"},
@@ -225,6 +244,124 @@ TEST(MftScan, RootsAreReadFromTheTableOnlyWhereTheVolumeOpens) {
     EXPECT_EQ(section.Roots[0].Files, 1u);
     EXPECT_EQ(section.Roots[0].Dirs, 1u);
     EXPECT_EQ(section.Roots[0].Tree->Name, "C:\\");
+}
+
+// Disks may refuse reads that are not whole sectors into sector-aligned
+// memory: the table must come out the same through such a disk, whatever
+// its sector size and wherever the table's runs break.
+TEST(MftScan, ReadsWholeSectorsIntoAlignedMemory) {
+    struct Case {
+        Shape shape;
+        const char* what;
+    } cases[] = {
+        {{512, 1024, 20}, "512-byte sectors"},
+        {{512, 1024, 19}, "the second run lands 19 KiB into a block"},
+        {{512, 512, 19}, "512-byte clusters, the second run 19 KiB into a block"},
+        {{4096, 4096, 20}, "4 KiB sectors, records smaller than a sector"},
+    };
+    for (const Case& c : cases) {
+        Volume v(c.shape);
+        v.set(16, folderRecord(ref(5, 5), u"docs"));
+        v.set(17, fileRecord(ref(16, 1), u"a", 300));
+        v.set(30, fileRecord(ref(16, 1), u"b", 700));  // in the second run
+        MemoryVolumeBytes disk(v.image(), c.shape.sector);
+        Node root("C:\\");
+        Progress progress;
+        MftCounts counts;
+        Error e = readMft(Context::background(), disk, root, progress, counts);
+        ASSERT_FALSE(e) << c.what << ": " << e.message();
+        EXPECT_EQ(root.total, 1000u) << c.what;
+        EXPECT_EQ(counts.files, 2u) << c.what;
+        auto floor = readMftBytesOnly(disk);
+        ASSERT_TRUE(floor.ok()) << c.what << ": " << floor.error().message();
+        EXPECT_EQ(*floor, Volume::kRecords * 1024) << c.what;
+    }
+}
+
+// The boot sector says where the table is. A layout the mounted system
+// reports must be the same, or the bytes are not those of the volume it
+// mounted; a system that reports none leaves it to the boot sector.
+TEST(MftScan, SystemLayoutMustMatchTheBootSector) {
+    Volume v;
+    v.set(16, fileRecord(ref(5, 5), u"f", 42));
+    const NtfsGeometry same{512, 1024, 1024, 4, Volume::kBytes / 1024};
+    auto changed = [&](auto change) {
+        NtfsGeometry g = same;
+        change(g);
+        return g;
+    };
+    struct Case {
+        std::optional<NtfsGeometry> reported;
+        bool reads;
+        const char* what;
+    } cases[] = {
+        {std::nullopt, true, "nothing reported"},
+        {same, true, "the same layout"},
+        {changed([](NtfsGeometry& g) { g.mftStartCluster = 5; }), false, "the table elsewhere"},
+        {changed([](NtfsGeometry& g) { g.bytesPerCluster = 4096; }), false, "other clusters"},
+        {changed([](NtfsGeometry& g) { g.bytesPerRecord = 4096; }), false, "other records"},
+        {changed([](NtfsGeometry& g) { g.totalClusters += 1; }), false, "another size"},
+    };
+    for (const Case& c : cases) {
+        MemoryVolumeBytes disk(v.image(), 512, c.reported);
+        Node root("C:\\");
+        Progress progress;
+        MftCounts counts;
+        Error e = readMft(Context::background(), disk, root, progress, counts);
+        EXPECT_EQ(!e, c.reads) << c.what << ": " << e.message();
+        if (c.reads) {
+            EXPECT_EQ(root.total, 42u) << c.what;
+        }
+    }
+}
+
+// Volumes by device, each an image in memory; a device without one cannot
+// be opened.
+class ImageVolumes : public RawVolumes {
+public:
+    std::string unavailable() const override { return ""; }
+    Result<std::unique_ptr<VolumeBytes>> open(const std::string& device) override {
+        auto it = images.find(device);
+        if (it == images.end()) return Error("sem volume");
+        return std::unique_ptr<VolumeBytes>(std::make_unique<MemoryVolumeBytes>(it->second, 512));
+    }
+    std::map<std::string, Bytes> images;
+};
+
+// The live figures cover every root once: a table read gives way to the
+// tree's own figures when it ends, and a table read that fails takes back
+// what it showed before the walk counts that root from the start.
+TEST(MftScan, LiveFiguresCountEachRootOnce) {
+    Volume good;
+    good.set(16, folderRecord(ref(5, 5), u"docs"));
+    good.set(17, fileRecord(ref(16, 1), u"a", 300));
+    good.set(18, fileRecord(ref(11, 11), u"$Quota", 4000));  // listed nowhere, counted nowhere
+    // Every record reads, then the tree cannot be built: no root folder.
+    Volume broken;
+    broken.set(5, fileRecord(ref(5, 5), u".", 0));
+    broken.set(16, fileRecord(ref(5, 5), u"b", 5000));
+    broken.set(17, fileRecord(ref(5, 5), u"c", 7000));
+    ImageVolumes raw;
+    raw.images["C:"] = good.image();
+    raw.images["D:"] = broken.image();
+
+    FakeScanLister lister;
+    std::size_t d = lister.addFolder();
+    lister.addRoot("D:\\", d);
+    lister.addFile(d, "walked", 10);
+    lister.addFile(lister.addSubfolder(d, "sub"), "deeper", 20);
+
+    std::vector<Root> roots{{"C:\\", "C:", "NTFS", "SSD", 100, 1000}, {"D:\\", "D:", "NTFS", "SSD", 100, 1000}};
+    Progress progress;
+    FoldersSection section;
+    Scan(Context::background(), roots, &progress, section, lister, 4, &raw);
+    ASSERT_EQ(section.Roots.size(), 2u);
+    EXPECT_EQ(section.Roots[0].ScannedBytes, 300u);
+    EXPECT_EQ(section.Roots[1].ScannedBytes, 30u);  // walked: the table fell through
+    EXPECT_EQ(progress.Files.load(), section.Roots[0].Files + section.Roots[1].Files);
+    EXPECT_EQ(progress.Dirs.load(), section.Roots[0].Dirs + section.Roots[1].Dirs);
+    EXPECT_EQ(progress.Bytes.load(), 330u);
+    EXPECT_FALSE(progress.FromTable.load());
 }
 
 }  // namespace

@@ -141,12 +141,13 @@ private:
     std::size_t at_ = 0x38;
 };
 
-// A boot sector: 512-byte sectors, 2 per cluster, 1024-byte records.
+// A boot sector: by default 512-byte sectors, 2 per cluster, 1024-byte
+// records.
 inline Bytes bootSector(std::uint64_t totalSectors, std::uint64_t mftCluster, std::uint8_t sectorsPerCluster = 2,
-                        std::int8_t clustersPerRecord = -10) {
+                        std::int8_t clustersPerRecord = -10, std::uint16_t bytesPerSector = 512) {
     Bytes b(512, 0);
     std::memcpy(b.data() + 3, "NTFS    ", 8);
-    put(b, 0x0B, 512, 2);
+    put(b, 0x0B, bytesPerSector, 2);
     b[0x0D] = sectorsPerCluster;
     put(b, 0x28, totalSectors, 8);
     put(b, 0x30, mftCluster, 8);

@@ -1,51 +1,58 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "base/text.h"
 #include "platform/volume_bytes.h"
-#include "platform/windows/procedure.h"
 #include "platform/windows/win_error.h"
 
 namespace qv {
 
 namespace {
 
-// A volume opened for raw reading, with the layout NTFS itself reports.
+// A volume opened for raw reading. Volume handles are uncached on Microsoft's
+// file systems whether asked or not, so every read is whole sectors into
+// sector-aligned memory; reads that are not are refused here as well, so
+// that a mistake shows on every system, not only on a driver that enforces it.
 class WindowsVolumeBytes : public VolumeBytes {
 public:
-    WindowsVolumeBytes(HANDLE h, std::string device, NtfsGeometry g) : h_(h), device_(std::move(device)), g_(g) {}
+    WindowsVolumeBytes(HANDLE h, std::string device, std::uint32_t sector, std::optional<NtfsGeometry> g)
+        : h_(h), device_(std::move(device)), sector_(sector), g_(g) {}
     ~WindowsVolumeBytes() override { CloseHandle(h_); }
 
     Error read(std::uint64_t offset, std::span<std::uint8_t> out) override {
-        // Each call asks for at most a few MiB; larger spans go in pieces so
-        // that the length fits the call.
+        if (offset % sector_ || out.size() % sector_ || reinterpret_cast<std::uintptr_t>(out.data()) % sector_)
+            return Error("ler " + device_ + ": leitura fora do alinhamento dos setores");
         while (!out.empty()) {
+            // The length is 32 bits: larger spans go in pieces of 1 GiB, a
+            // multiple of every sector size.
             DWORD want = static_cast<DWORD>(std::min<std::size_t>(out.size(), 1u << 30));
             OVERLAPPED at{};
             at.Offset = static_cast<DWORD>(offset);
             at.OffsetHigh = static_cast<DWORD>(offset >> 32);
             DWORD got = 0;
-            if (!ReadFile(h_, out.data(), want, &got, &at))
-                return Error("ler " + device_ + ": " + win::systemErrorText(GetLastError()));
+            if (!ReadFile(h_, out.data(), want, &got, &at)) {
+                DWORD err = GetLastError();
+                if (err == ERROR_HANDLE_EOF) return Error("ler " + device_ + ": fim do volume antes do esperado");
+                return Error("ler " + device_ + ": " + win::systemErrorText(err));
+            }
             if (got == 0) return Error("ler " + device_ + ": fim do volume antes do esperado");
             out = out.subspan(got);
             offset += got;
         }
         return {};
     }
-    std::uint32_t alignment() const override { return g_.bytesPerSector; }
+    std::uint32_t sectorSize() const override { return sector_; }
     std::optional<NtfsGeometry> geometry() const override { return g_; }
 
 private:
     HANDLE h_;
     std::string device_;
-    NtfsGeometry g_;
+    std::uint32_t sector_;
+    std::optional<NtfsGeometry> g_;
 };
-
-bool underWine() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
 
 bool elevated() {
     HANDLE token = nullptr;
@@ -57,13 +64,35 @@ bool elevated() {
     return ok;
 }
 
+// NTFS's own account of the layout. Systems that do not implement the call
+// (Wine, for one) leave the layout to the boot sector alone.
+std::optional<NtfsGeometry> ntfsGeometry(HANDLE h) {
+    NTFS_VOLUME_DATA_BUFFER data{};
+    DWORD got = 0;
+    if (!DeviceIoControl(h, FSCTL_GET_NTFS_VOLUME_DATA, nullptr, 0, &data, sizeof data, &got, nullptr))
+        return std::nullopt;
+    NtfsGeometry g;
+    g.bytesPerSector = data.BytesPerSector;
+    g.bytesPerCluster = data.BytesPerCluster;
+    g.bytesPerRecord = data.BytesPerFileRecordSegment;
+    g.mftStartCluster = static_cast<std::uint64_t>(data.MftStartLcn.QuadPart);
+    g.totalClusters = static_cast<std::uint64_t>(data.TotalClusters.QuadPart);
+    return g;
+}
+
+// The disk's logical sector size, when the file system did not say.
+std::uint32_t diskSectorSize(HANDLE h) {
+    DISK_GEOMETRY g{};
+    DWORD got = 0;
+    if (!DeviceIoControl(h, IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &g, sizeof g, &got, nullptr)) return 0;
+    return g.BytesPerSector;
+}
+
+bool powerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
 class WindowsRawVolumes : public RawVolumes {
 public:
-    // Wine's volumes are Unix folders: opening one raw gives no NTFS to read.
-    WindowsRawVolumes()
-        : why_(underWine()    ? "leitura direta do volume não disponível no Wine"
-               : !elevated() ? "leitura direta do volume exige executar como administrador"
-                             : "") {}
+    WindowsRawVolumes() : why_(elevated() ? "" : "leitura direta do volume exige executar como administrador") {}
 
     std::string unavailable() const override { return why_; }
 
@@ -71,22 +100,14 @@ public:
         if (!why_.empty()) return Error(why_);
         std::wstring path = widen("\\\\.\\" + device);
         HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                               nullptr, OPEN_EXISTING, FILE_FLAG_NO_BUFFERING, nullptr);
         if (h == INVALID_HANDLE_VALUE) return Error("abrir " + device + ": " + win::systemErrorText(GetLastError()));
-        NTFS_VOLUME_DATA_BUFFER data{};
-        DWORD got = 0;
-        if (!DeviceIoControl(h, FSCTL_GET_NTFS_VOLUME_DATA, nullptr, 0, &data, sizeof data, &got, nullptr)) {
-            Error e("consultar NTFS de " + device + ": " + win::systemErrorText(GetLastError()));
-            CloseHandle(h);
-            return e;
-        }
-        NtfsGeometry g;
-        g.bytesPerSector = data.BytesPerSector;
-        g.bytesPerCluster = data.BytesPerCluster;
-        g.bytesPerRecord = data.BytesPerFileRecordSegment;
-        g.mftStartCluster = static_cast<std::uint64_t>(data.MftStartLcn.QuadPart);
-        g.totalClusters = static_cast<std::uint64_t>(data.TotalClusters.QuadPart);
-        return std::unique_ptr<VolumeBytes>(std::make_unique<WindowsVolumeBytes>(h, device, g));
+        std::optional<NtfsGeometry> g = ntfsGeometry(h);
+        std::uint32_t sector = g ? g->bytesPerSector : diskSectorSize(h);
+        // Every disk's sectors are a multiple of 512 bytes, so that much
+        // alignment is owed even to a device that does not say.
+        if (!powerOfTwo(sector) || sector < 512) sector = 512;
+        return std::unique_ptr<VolumeBytes>(std::make_unique<WindowsVolumeBytes>(h, device, sector, g));
     }
 
 private:
