@@ -3,6 +3,7 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "model/json.h"
+#include "platform/random.h"
 #include "report/anonymous.h"
 #include "report/page_template.h"
 
@@ -28,6 +29,17 @@ std::string hostnameOf(const Report& report) {
 bool fileNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
            c == '-';
+}
+
+// A new key for every page written: 32 random bytes as a JSON string of hex
+// digits. Without a random source the page gets null and keeps the buyer's
+// notes for the visit only.
+std::string notesKey() {
+    unsigned char key[32];
+    if (secureRandom(key, sizeof key)) return "null";
+    std::string out = "\"";
+    for (unsigned char b : key) out += qv::sprintf("%02x", b);
+    return out + "\"";
 }
 
 }  // namespace
@@ -73,6 +85,7 @@ Error Render(Writer& out, const Report& report, const std::tm& now) {
                                      now.tm_hour, now.tm_min);
     values.Version = htmlEscape(report.Tool.Version);
     values.JSON = std::move(*json);
+    values.NotesKey = notesKey();
     return page->execute(out, values);
 }
 

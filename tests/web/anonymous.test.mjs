@@ -90,6 +90,9 @@ test('the button and -anonimo write the same copy, and no token of the identifie
   const heads = [html, copy.path].map(f => fs.readFileSync(f, 'utf8').match(/<head>[\s\S]*?<\/head>/)[0]
     .replace(/<title>.*<\/title>/, ''));
   assert.equal(heads[1], heads[0]);
+  // ... and a notes key of its own, so the original's notes stay with the original.
+  const keys = [html, copy.path].map(f => fs.readFileSync(f, 'utf8').match(/<script id="notes-key"[^>]*>"([0-9a-f]{64})"<\/script>/)?.[1]);
+  assert.ok(keys[0] && keys[1] && keys[0] !== keys[1], keys.join(' / '));
 
   for (const file of [copy.path, anon.html]) {
     const p = await checkCopyPage(file);

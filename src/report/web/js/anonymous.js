@@ -230,9 +230,20 @@ function pageJSON(R) {
   return JSON.stringify(R).replace(/[<>&\u2028\u2029]/g, c => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
 }
 
+// A key of its own for the copy's notes, as the program gives every page it
+// writes: whoever opens the copy in this browser must not find the notes of
+// the page it was made from.
+function freshNotesKey() {
+  if (!window.crypto || !crypto.getRandomValues) return 'null';
+  const b = crypto.getRandomValues(new Uint8Array(32));
+  return JSON.stringify(Array.from(b, x => x.toString(16).padStart(2, '0')).join(''));
+}
+
 function anonymousPage(A) {
   const root = PRISTINE_PAGE.cloneNode(true);
   root.querySelector('#report-data').textContent = pageJSON(A);
+  const key = root.querySelector('#notes-key');
+  if (key) key.textContent = freshNotesKey();
   const title = root.querySelector('title');
   if (title) title.textContent = 'Inventário de hardware – ' + ANON_NAME;
   const host = root.querySelector('.brand-host');

@@ -61,6 +61,8 @@ function laudoData(R, state) {
   };
 }
 
+// A report value never starts a line of its own; the observations, typed
+// by the buyer, keep theirs.
 function laudoText(d) {
   const lines = [d.title, d.subtitle, '', 'Configuração'];
   for (const r of d.config) lines.push('- ' + r.label + ': ' + r.value);
@@ -68,28 +70,31 @@ function laudoText(d) {
   for (const a of d.auto) lines.push('- [' + a.word + '] ' + a.item + ': ' + a.text);
   lines.push('', 'Testes guiados');
   for (const g of d.guided) lines.push('- [' + g.result + '] ' + g.name + (g.note ? ': ' + g.note : ''));
-  if (d.obs) lines.push('', 'Observações', d.obs);
-  return lines.join('\n');
+  const text = lines.map(oneLine).join('\n');
+  return d.obs ? text + '\n\nObservações\n' + d.obs : text;
 }
 
 const LAUDO_BADGE = { Bom: 'g', Funcionou: 'g', 'Atenção': 'a', Ajustar: 'a', Problema: 'r', 'Com defeito': 'r' };
-const LAUDO_CSS = 'body{font:15px/1.5 system-ui,-apple-system,"Segoe UI",Roboto,Arial,sans-serif;max-width:820px;margin:24px auto;padding:0 16px;color:#1a1f2b}' +
-  'h1{font-size:22px;margin:0 0 4px}h2{font-size:16px;margin:22px 0 6px}.sub{color:#4b5365;margin:0}' +
-  'table{width:100%;border-collapse:collapse;table-layout:fixed}td{padding:6px 8px;border-top:1px solid #e3e7ee;vertical-align:top;overflow-wrap:anywhere}' +
-  'tr:first-child td{border-top:0}td.k{width:28%;font-weight:600}td.b{width:120px}' +
-  '.badge{display:inline-block;font-size:12px;font-weight:600;padding:1px 8px;border-radius:9px;background:#e5e7eb;color:#374151}' +
-  '.badge.g{background:#d1fae5;color:#065f46}.badge.a{background:#fef3c7;color:#92400e}.badge.r{background:#fee2e2;color:#991b1b}' +
-  '.obs{white-space:normal}footer{margin-top:28px;color:#7d8596;font-size:12px}';
+// The laudo's style sheet and its Content-Security-Policy source, both
+// carried by the page (the build hashes the sheet).
+function laudoStyle() {
+  const el = document.getElementById('laudo-css');
+  return { css: el ? el.textContent : '', source: el ? str(el.dataset.hash) : '' };
+}
 
 function laudoFile(d) {
+  // Every text as the page shows it (hidden characters marked, right-to-left runs isolated), escaped.
+  const esc = htmlText;
+  const style = laudoStyle();
   const badge = w => '<span class="badge' + (hasOwn(LAUDO_BADGE, w) ? ' ' + LAUDO_BADGE[w] : '') + '">' + esc(w) + '</span>';
   const rows = list => '<table>' + list.join('') + '</table>';
   const out = [
     '<!DOCTYPE html>', '<html lang="pt-BR">', '<head>', '<meta charset="utf-8">',
-    // The file is only text and style: even a text that escaped the escaping could run nothing.
-    '<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; style-src \'unsafe-inline\'">',
+    // The file is only text and its one style sheet: even a text that escaped
+    // the escaping could run nothing, nor style anything.
+    '<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; style-src ' + style.source + '">',
     '<meta name="viewport" content="width=device-width, initial-scale=1">',
-    '<title>' + esc(d.title) + '</title>', '<style>' + LAUDO_CSS + '</style>', '</head>', '<body>',
+    '<title>' + attrText(d.title).replace(/[&<>"']/g, c => ESC[c]) + '</title>', '<style>' + style.css + '</style>', '</head>', '<body>',
     '<h1>' + esc(d.title) + '</h1>', '<p class="sub">' + esc(d.subtitle) + '</p>',
     '<h2>Configuração</h2>', rows(d.config.map(r => '<tr><td class="k">' + esc(r.label) + '</td><td>' + esc(r.value) + '</td></tr>')),
     '<h2>Verificações automáticas: ' + esc(d.verdict) + '</h2>',

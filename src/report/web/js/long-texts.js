@@ -17,14 +17,14 @@ function cutText(s) {
   return s.slice(0, end) + '\u2026';
 }
 
-// A text node that shows s, cut when it is long.
-function textNode(s) {
-  const node = document.createTextNode(cutText(s));
-  if (s.length > SHOWN_TEXT_MAX) {
-    fullTexts.set(node, s);
-    textsCut++;
-  }
-  return node;
+// The nodes that show a long text cut: the first stands for the whole text
+// (as shown) in the search, the others for nothing.
+function keepWhole(nodes, whole) {
+  const walk = document.createTreeWalker(nodes, NodeFilter.SHOW_TEXT);
+  let n = nodes.nodeType === Node.TEXT_NODE ? nodes : walk.nextNode();
+  for (let first = true; n; n = walk.nextNode(), first = false) fullTexts.set(n, first ? shown(whole) : '');
+  textsCut++;
+  return nodes;
 }
 
 // The whole text an element shows, long texts uncut.
