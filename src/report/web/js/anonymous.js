@@ -278,7 +278,7 @@ function anonymousSummaryButton(R) {
     h('span', { cls: 'copy-ico', 'aria-hidden': 'true' }), ' Copiar resumo sem dados pessoais');
   btn.addEventListener('click', () => {
     const part = { tool: R.tool, system: R.system, summary: R.summary, license: R.license, stress: R.stress };
-    anonymousReport(part).then(A => copyText(summaryText(A), btn), anonymousFailed);
+    anonymousReport(part).then(A => copyText(summaryText(A), btn, true), anonymousFailed);
   });
   return btn;
 }
