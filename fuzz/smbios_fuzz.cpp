@@ -1,5 +1,6 @@
 // Any firmware table, however damaged, is cut into structures without a
-// crash, and every structure handed out is as long as it claims.
+// crash, and every structure handed out is as long as it claims; the fields
+// read from them stay within what the table can hold.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)s.byteAt(s.Formatted.size());
         }
         if (used > table.size() + 1) __builtin_trap();
+        const auto structures = qv::parseSMBIOS(table);
+        if (auto hw = qv::hardwareSecurity(structures)) {
+            for (auto st : {hw->PowerOnPassword, hw->KeyboardPassword, hw->AdminPassword, hw->FrontPanelReset})
+                if (static_cast<unsigned>(st) > 3) __builtin_trap();
+        }
+        if (auto tag = qv::chassisAssetTag(structures); tag && tag->size() > table.size()) __builtin_trap();
     }
     return 0;
 }

@@ -164,6 +164,7 @@ void analyzePurchase(Report& r) {
 
     addBatteryCheck(checks, r);
     addLicenseCheck(checks, r.License);
+    if (auto owner = ownershipCheck(r)) checks.push_back(*owner);
     checks.push_back(temperatureCheck(r.Stress));
     if (!r.Windows11.Verdict.empty())
         checks.push_back({"Windows 11", "roda o Windows 11 (o Windows 10 não recebe mais atualizações gratuitas)",

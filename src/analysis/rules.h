@@ -1,6 +1,7 @@
 #pragma once
 // The rules behind the analysis verdicts, shared by the item builders and
 // open to the tests. Everything here is a pure function of its inputs.
+#include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -37,6 +38,12 @@ UpgradeItem cpuUpgrade(const Report& report);
 UpgradeItem gpuUpgrade(const Report& report);
 bool isTopCPU(const std::string& model, const std::string& best);
 bool isIntegratedGPU(const GPUInfo& gpu);
+
+// ---- purchase ----
+
+// "Vínculos do dono anterior": what still ties the computer to its previous
+// owner. None for a report whose ownership section was never collected.
+std::optional<Check> ownershipCheck(const Report& report);
 
 // ---- Windows 11 processor support ----
 

@@ -21,6 +21,14 @@ public:
     // possibly nothing.
     virtual std::string readLine() = 0;
 
+    // Whether the standard output, and the standard input, lead to a console
+    // window (a terminal) rather than to a file or a pipe.
+    virtual bool outputIsConsole() = 0;
+    virtual bool inputIsConsole() = 0;
+    // Writes to the console window itself, wherever the standard output
+    // leads; false when the process has none.
+    virtual bool toConsole(std::string_view text) = 0;
+
     // The functions below are looked up at run time, so that a system without
     // them runs the same program; a missing function is a normal answer.
 

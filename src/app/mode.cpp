@@ -64,6 +64,33 @@ private:
     TaskDialogConfig config_{};
 };
 
+// Where a question can be put so that whoever answers it also sees it.
+enum class Asking { OnOutput, OnWindow, Nowhere };
+
+// Output on the console: there, whatever the input is (an answer may come
+// from a file). Output sent elsewhere but input from the console: someone is
+// at the keyboard and would otherwise wait before a blank window. Neither:
+// nobody can answer.
+Asking whereToAsk(Console& console) {
+    if (console.outputIsConsole()) return Asking::OnOutput;
+    if (console.inputIsConsole()) return Asking::OnWindow;
+    return Asking::Nowhere;
+}
+
+// Shows text where it will be seen; false when nobody would.
+bool showQuestion(Console& console, std::string_view text) {
+    switch (whereToAsk(console)) {
+        case Asking::OnOutput:
+            console.out(text);
+            return true;
+        case Asking::OnWindow:
+            return console.toConsole(text);
+        case Asking::Nowhere:
+            break;
+    }
+    return false;
+}
+
 int messageBoxMode(Console& console, std::string_view question) {
     std::string text = std::string(question) + "\nSim = inventário + análise das pastas\nNão = só o inventário";
     int pressed = console.messageBox(utf16(text), utf16(kWindowTitle), kYesNoQuestionOnTop);
@@ -88,7 +115,10 @@ int askTerminal(Console& console, std::string_view question) {
     for (size_t i = 0; i < kChoices.size(); ++i)
         prompt += qv::sprintf("  %d) %s — %s\n", static_cast<int>(i + 1), kChoices[i].title, kChoices[i].description);
     prompt += "Escolha [1]: ";
-    console.out(prompt);
+    if (!showQuestion(console, prompt)) {
+        console.out("Sem console para perguntar o que fazer: só o inventário (para escolher, use -pastas ou -usado).\n");
+        return 0;
+    }
     std::string answer = toLowerASCII(trimSpace(console.readLine()));
     if (answer == "2" || answer == "s" || answer == "sim") return 1;
     if (answer == "3") return 2;
@@ -104,8 +134,7 @@ int askMode(Console& console, std::string_view question) {
 
 void pauseIfDoubleClicked(Console& console) {
     if (!doubleClicked(console)) return;
-    console.out("\nPressione Enter para fechar esta janela...");
-    console.readLine();
+    if (showQuestion(console, "\nPressione Enter para fechar esta janela...")) console.readLine();
 }
 
 }  // namespace qv

@@ -21,10 +21,13 @@ struct DialogAnswer {
 };
 DialogAnswer taskDialogMode(Console& console, std::string_view question);
 
-// The question on the console, answered with a line of input.
+// The question on the console, answered with a line of input. With the
+// output redirected it goes to the console window itself; with neither
+// stream on a console nobody could answer, and the default is taken at once.
 int askTerminal(Console& console, std::string_view question);
 
-// Keeps a console window of its own open until Enter (or end of input).
+// Keeps a console window of its own open until Enter (or end of input),
+// asking where it is seen, as the question does.
 void pauseIfDoubleClicked(Console& console);
 
 }  // namespace qv

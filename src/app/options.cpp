@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/format.h"
+#include "base/text.h"
 
 namespace qv {
 
@@ -42,6 +43,7 @@ const std::vector<OptionSpec>& declared() {
         {"sem-pastas", Kind::Switch, "não analisa as pastas e não pergunta", nullptr, &Options::NoFolders},
         {"pastas-tempo", Kind::Time, "tempo máximo da análise de pastas", nullptr, nullptr, &Options::FoldersLimit},
         {"version", Kind::Switch, "mostra a versão e sai", nullptr, &Options::Version},
+        {"anonimo", Kind::Switch, "grava uma cópia sem dados pessoais: sem nomes do computador, das contas e das pastas pessoais, números de série nem endereços de rede", nullptr, &Options::Anonymous},
     };
     return specs;
 }
@@ -57,7 +59,7 @@ Result<bool> parseBool(std::string_view v) {
         if (v == t) return true;
     for (const char* f : {"0", "f", "F", "false", "FALSE", "False"})
         if (v == f) return false;
-    return Error("use true ou false");
+    return Error("use \"true\" para ligar ou \"false\" para desligar");
 }
 
 // Assigns value to the option; the error says why the value does not fit.
@@ -75,13 +77,42 @@ Error assign(Options& o, const OptionSpec& spec, const std::string& value) {
         case Kind::Time: {
             auto d = parseDuration(value);
             if (!d.ok()) return d.error();
-            if (*d > kLongestDuration || *d < -kLongestDuration)
+            // Every duration is a span of work to come: none of zero or less
+            // means anything but doing nothing.
+            if (*d <= Duration::zero()) return Error("a duração precisa ser maior que zero");
+            if (*d > kLongestDuration)
                 return Error(qv::sprintf("duração longa demais (no máximo %s)", formatDuration(kLongestDuration).c_str()));
             o.*spec.time = *d;
             return {};
         }
     }
     return {};
+}
+
+// Help as a Windows prompt teaches to ask for it; -h, -help and -? come
+// through the dashed options.
+bool asksForHelp(std::string_view arg) {
+    for (std::string_view form : {"/?", "/h", "/H", "/help"})
+        if (arg == form) return true;
+    return false;
+}
+
+bool endsWithFold(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && toLowerASCII(std::string(text.substr(text.size() - suffix.size()))) == suffix;
+}
+
+// A word where an option was expected: it is named, with the option the
+// user most likely meant when that can be told.
+std::string strayWord(const std::string& word) {
+    std::string hint;
+    std::string_view bare = std::string_view(word).substr(0, word.find('='));
+    if (bare.size() > 1 && bare[0] == '/' && find(bare.substr(1)))
+        hint = qv::sprintf(" (as opções começam com -: -%s)", word.c_str() + 1);
+    else if (endsWithFold(word, ".html") || endsWithFold(word, ".htm"))
+        hint = qv::sprintf(" (para escolher o arquivo do relatório: -o %s)", word.c_str());
+    else if (endsWithFold(word, ".json"))
+        hint = qv::sprintf(" (para gravar também o JSON: -json %s)", word.c_str());
+    return qv::sprintf("argumento não reconhecido: \"%s\"%s", word.c_str(), hint.c_str());
 }
 
 }  // namespace
@@ -95,9 +126,17 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.size() < 2 || arg[0] != '-') break;  // first non-option ends the options
+        if (asksForHelp(arg)) {
+            result.outcome = ParsedCommandLine::Outcome::Help;
+            return result;
+        }
+        if (arg == "--") {
+            // The program takes no words at all, so nothing may follow.
+            if (i + 1 < args.size()) return invalid(strayWord(args[i + 1]));
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') return invalid(strayWord(arg));
         size_t dashes = arg[1] == '-' ? 2 : 1;
-        if (dashes == 2 && arg.size() == 2) break;   // "--" ends them too
         std::string name = arg.substr(dashes);
         if (name.empty() || name[0] == '-' || name[0] == '=')
             return invalid(qv::sprintf("sintaxe de opção inválida: %s", arg.c_str()));
@@ -110,7 +149,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
         const OptionSpec* spec = find(name);
         if (!spec) {
-            if (name == "h" || name == "help") {
+            if (name == "h" || name == "help" || name == "?") {
                 result.outcome = ParsedCommandLine::Outcome::Help;
                 return result;
             }

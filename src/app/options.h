@@ -1,7 +1,8 @@
 #pragma once
-// The command line: 13 options, one or two leading dashes, values after "="
-// or in the next argument, switches set bare or with =true/=false, parsing
-// stopping at the first argument that is not an option.
+// The command line: 14 options, one or two leading dashes, values after "="
+// or in the next argument, switches set bare or with =true/=false. The
+// program takes no other words: one is refused, named, rather than ignored
+// together with every option after it.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct Options {
     bool NoFolders = false;  // -sem-pastas
     Duration FoldersLimit = std::chrono::seconds(900);
     bool Version = false;
+    bool Anonymous = false;  // -anonimo
 };
 
 struct ParsedCommandLine {

@@ -1,5 +1,6 @@
 #include "app/stress_console.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/progress.h"
@@ -27,8 +28,10 @@ std::string stressAnnouncement(StressDuration duration) {
 }
 
 std::string stressProgressLine(StressDuration elapsed, StressDuration total, double tempC, double mhz) {
-    std::vector<std::string> parts{
-        qv::sprintf("Teste de temperatura: %lld de %lld s", wholeSeconds(elapsed), wholeSeconds(total))};
+    // The last sample falls on the first tick at or past the end, up to a
+    // period late; the display counts up to the duration and stops there.
+    std::vector<std::string> parts{qv::sprintf("Teste de temperatura: %lld de %lld s",
+                                               wholeSeconds(std::min(elapsed, total)), wholeSeconds(total))};
     if (tempC > 0) parts.push_back(qv::sprintf("%.0f °C", tempC));
     if (mhz > 0) parts.push_back(ghzText(mhz));
     return join(parts, " · ");

@@ -1,6 +1,10 @@
 #include "app/summary_console.h"
 
+#include <algorithm>
+
 #include "base/format.h"
+#include "collect/collector.h"
+#include "report/anonymous.h"
 
 namespace qv {
 
@@ -23,17 +27,38 @@ std::string diagnosticLine(const Diagnostic& d) {
                        outcome.c_str());
 }
 
+// A line's facts come from one collector; when the deadline cut the run
+// before it, its defaults (a zero, "não coletado nesta versão") would pass for
+// findings.
+bool neverReached(const Report& report, std::string_view collector) {
+    if (!collectionInterrupted(report)) return false;
+    return std::none_of(report.Diagnostics.begin(), report.Diagnostics.end(),
+                        [&](const Diagnostic& d) { return d.Collector == collector; });
+}
+
+constexpr const char* kCut = "não coletado (tempo esgotado)";
+
 }  // namespace
 
 void printSummary(Console& console, const Report& report, bool verbose) {
     const Summary& s = report.Summary;
     std::string text = "\n";
-    text += qv::sprintf("  Máquina:  %s (%s)\n", s.Hostname.c_str(), s.OS.c_str());
-    text += qv::sprintf("  CPU:      %s — %s\n", s.CPU.c_str(), s.CPUDetail.c_str());
-    text += qv::sprintf("  RAM:      %.1f GiB — %s\n", static_cast<double>(s.MemoryTotalBytes) / (1ull << 30),
-                        s.MemoryDetail.c_str());
-    text += qv::sprintf("  Discos:   %s — %s\n", s.Storage.c_str(), s.StorageDetail.c_str());
-    text += qv::sprintf("  GPU:      %s\n", s.GPU.c_str());
+    const std::string& machine = report.Tool.Anonymous ? std::string(kAnonymousName) : s.Hostname;
+    text += qv::sprintf("  Máquina:  %s (%s)\n", machine.c_str(), s.OS.c_str());
+    if (neverReached(report, "cpu"))
+        text += qv::sprintf("  CPU:      %s\n", kCut);
+    else
+        text += qv::sprintf("  CPU:      %s — %s\n", s.CPU.c_str(), s.CPUDetail.c_str());
+    if (neverReached(report, "memoria"))
+        text += qv::sprintf("  RAM:      %s\n", kCut);
+    else
+        text += qv::sprintf("  RAM:      %.1f GiB — %s\n", static_cast<double>(s.MemoryTotalBytes) / (1ull << 30),
+                            s.MemoryDetail.c_str());
+    if (neverReached(report, "armazenamento"))
+        text += qv::sprintf("  Discos:   %s\n", kCut);
+    else
+        text += qv::sprintf("  Discos:   %s — %s\n", s.Storage.c_str(), s.StorageDetail.c_str());
+    text += qv::sprintf("  GPU:      %s\n", neverReached(report, "gpu") ? kCut : s.GPU.c_str());
     if (!s.Upgrades.empty()) text += qv::sprintf("  Upgrades: %s\n", s.Upgrades.c_str());
     if (!s.Win11.empty()) text += qv::sprintf("  Windows 11: %s\n", s.Win11.c_str());
     if (!s.Stress.empty()) text += qv::sprintf("  Temperatura: %s (%s)\n", s.Stress.c_str(), s.StressDetail.c_str());

@@ -119,6 +119,33 @@ bool moveOver(const std::string& from, const std::string& to) {
 #endif
 }
 
+enum class Move { Done, Taken, Failed };
+
+// Moves from onto to only while nothing holds that name, in one step of the
+// file system, so that of two writers racing for a name exactly one gets it.
+// Failed leaves the system's error set.
+Move moveIfFree(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    std::wstring target = widen(to);
+    if (MoveFileExW(widen(from).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return Move::Done;
+    DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return Move::Taken;
+    // A folder of that name refuses with "access denied" instead.
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Move::Taken;
+    SetLastError(code);
+    return Move::Failed;
+#else
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Move::Done;
+    if (errno == EEXIST) return Move::Taken;
+    if (errno != EINVAL && errno != ENOSYS) return Move::Failed;
+    // A file system without the flag: a second name for the file is made only
+    // where there is none yet, which is just as atomic.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno == EEXIST ? Move::Taken : Move::Failed;
+    ::unlink(from.c_str());
+    return Move::Done;
+#endif
+}
+
 // The new name must reach the disk too, or a crash right after the move
 // could bring the old file back. Best effort: the bytes are safe already.
 void syncFolder(const std::string& folder) {
@@ -153,18 +180,39 @@ public:
 
     // Flushes, syncs and closes the file, then moves it over the destination.
     Error commit() {
-        if (std::fflush(f_) != 0) return writeError(errno);
-        if (!syncToDisk(f_))
-            return Error(qv::sprintf("sincronizar %s: %s", shown_.c_str(), lastSystemError().c_str()));
-        std::FILE* f = std::exchange(f_, nullptr);
-        if (std::fclose(f) != 0) return writeError(errno);
+        if (Error err = seal()) return err;
         if (!moveOver(path_, shown_))
             return Error(qv::sprintf("gravar %s: %s", shown_.c_str(), lastSystemError().c_str()));
         moved_ = true;
         return {};
     }
 
+    // Flushes, syncs and closes the file, then gives it the first of names
+    // (never empty) that is free.
+    Result<size_t> commitNew(const std::vector<std::string>& names) {
+        if (Error err = seal()) return err;
+        for (size_t i = 0; i < names.size(); ++i) {
+            Move m = moveIfFree(path_, names[i]);
+            if (m == Move::Taken) continue;
+            if (m == Move::Failed)
+                return Error(qv::sprintf("gravar %s: %s", names[i].c_str(), lastSystemError().c_str()));
+            moved_ = true;
+            return i;
+        }
+        return Error(
+            qv::sprintf("gravar %s: este nome e os %zu seguintes já estão em uso", shown_.c_str(), names.size() - 1));
+    }
+
 private:
+    Error seal() {
+        if (std::fflush(f_) != 0) return writeError(errno);
+        if (!syncToDisk(f_))
+            return Error(qv::sprintf("sincronizar %s: %s", shown_.c_str(), lastSystemError().c_str()));
+        std::FILE* f = std::exchange(f_, nullptr);
+        if (std::fclose(f) != 0) return writeError(errno);
+        return {};
+    }
+
     Error writeError(int err) const { return Error(qv::sprintf("gravar %s: %s", shown_.c_str(), std::strerror(err))); }
 
     std::FILE* f_;
@@ -173,13 +221,12 @@ private:
     bool moved_ = false;
 };
 
-}  // namespace
-
-Error replaceFile(const std::string& path, int mode, const std::function<Error(Writer&)>& produce) {
+// The new file beside path, open for writing; the error is the system's
+// text alone.
+Result<std::FILE*> openBeside(const std::string& path, int mode, std::string& temporary) {
     std::string folder = fromPath(toPath(path).parent_path());
-    std::string temporary;
     int fd = createUnique(folder, ".quorvex-gravando-", mode, temporary);
-    if (fd < 0) return Error(qv::sprintf("criar %s: %s", path.c_str(), lastSystemError().c_str()));
+    if (fd < 0) return Error(lastSystemError());
 #ifdef _WIN32
     std::FILE* f = _fdopen(fd, "wb");
 #else
@@ -189,12 +236,54 @@ Error replaceFile(const std::string& path, int mode, const std::function<Error(W
         std::string cause = lastSystemError();
         closeDescriptor(fd);
         removeFile(temporary);
-        return Error(qv::sprintf("criar %s: %s", path.c_str(), cause.c_str()));
+        return Error(cause);
     }
-    PendingFile file(f, temporary, path);
+    return f;
+}
+
+}  // namespace
+
+Error replaceFile(const std::string& path, int mode, const std::function<Error(Writer&)>& produce) {
+    std::string temporary;
+    auto f = openBeside(path, mode, temporary);
+    if (!f.ok()) return f.error().wrap("criar " + path + ": ");
+    PendingFile file(*f, temporary, path);
     if (Error err = produce(file)) return err;
     if (Error err = file.commit()) return err;
-    syncFolder(folder);
+    syncFolder(fromPath(toPath(path).parent_path()));
+    return {};
+}
+
+Result<size_t> writeNewFile(const std::vector<std::string>& names, int mode,
+                            const std::function<Error(Writer&)>& produce) {
+    if (names.empty()) return Error("gravar: nenhum nome para o arquivo");
+    std::string temporary;
+    auto f = openBeside(names.front(), mode, temporary);
+    if (!f.ok()) return f.error().wrap("criar " + names.front() + ": ");
+    PendingFile file(*f, temporary, names.front());
+    if (Error err = produce(file)) return err;
+    auto taken = file.commitNew(names);
+    if (taken.ok()) syncFolder(fromPath(toPath(names.front()).parent_path()));
+    return taken;
+}
+
+Error checkReplaceable(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p = toPath(path);
+    if (std::filesystem::is_directory(p, ec))
+        return Error(qv::sprintf("%s é uma pasta; indique um arquivo dentro dela", path.c_str()));
+    std::filesystem::path parent = p.parent_path();
+    std::string folder = parent.empty() ? std::string(".") : fromPath(parent);
+    auto status = std::filesystem::status(parent.empty() ? std::filesystem::path(".") : parent, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return Error(qv::sprintf("a pasta %s não existe", folder.c_str()));
+    if (!ec && status.type() != std::filesystem::file_type::directory)
+        return Error(qv::sprintf("%s não é uma pasta", folder.c_str()));
+    std::string temporary;
+    auto f = openBeside(path, 0600, temporary);
+    if (!f.ok()) return f.error().wrap("não é possível gravar na pasta " + folder + ": ");
+    std::fclose(*f);
+    removeFile(temporary);
     return {};
 }
 

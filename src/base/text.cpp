@@ -160,6 +160,21 @@ std::string validUTF8(std::string_view s) {
     return out;
 }
 
+std::string capText(std::string_view s, size_t maxChars) {
+    // Cheap for the texts that fit, which is nearly all of them.
+    if (s.size() <= maxChars) return std::string(s);
+    size_t i = 0, n = 0;
+    size_t keep = 0;  // bytes of the first maxChars - 1 code points
+    while (i < s.size()) {
+        if (n == maxChars) return std::string(s.substr(0, keep)) + "\u2026";
+        size_t len;
+        decodeUTF8(s, i, len);
+        i += len;
+        if (++n == maxChars - 1) keep = i;
+    }
+    return std::string(s);
+}
+
 namespace {
 
 // UTF-8 to UTF-16 code units in any 16-bit character type.

@@ -33,6 +33,13 @@ void appendUTF8(std::string& out, unsigned long cp);
 size_t utf8Length(std::string_view s);
 // Replaces invalid UTF-8 sequences by U+FFFD so that every text is valid UTF-8.
 std::string validUTF8(std::string_view s);
+// At most maxChars code points: a longer text keeps its first maxChars - 1,
+// never cut inside a UTF-8 sequence, and ends in "…" (invalid bytes count as
+// one code point each).
+std::string capText(std::string_view s, size_t maxChars);
+// The longest text the program keeps of any text it reads from the system
+// (registry, WMI, firmware, process and file names).
+inline constexpr size_t kMaxOutsideText = 1024;
 
 // UTF-8 -> UTF-16 (wchar_t on Windows) and back; UTF-32 where wchar_t is wider.
 std::wstring widen(std::string_view utf8, LoneSurrogates lone = LoneSurrogates::Replace);

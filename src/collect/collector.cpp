@@ -4,6 +4,14 @@
 
 namespace qv {
 
+namespace {
+
+// The report's readers learn of the cut from this note, the console from
+// collectionInterrupted: one text serves both.
+constexpr std::string_view kInterruptedNote = "coleta interrompida: ";
+
+}  // namespace
+
 std::string faultText(std::exception_ptr fault) {
     try {
         std::rethrow_exception(fault);
@@ -42,12 +50,18 @@ Report CollectAll(const Context& ctx, const std::string& toolName, const std::st
         }
         report.Diagnostics.push_back(d);
         if (Error late = ctx.err()) {
-            report.Notes.push_back("coleta interrompida: " + late.message());
+            report.Notes.push_back(std::string(kInterruptedNote) + late.message());
             break;
         }
     }
     if (analyze) analyze(report);
     return report;
+}
+
+bool collectionInterrupted(const Report& report) {
+    for (const std::string& note : report.Notes)
+        if (std::string_view(note).substr(0, kInterruptedNote.size()) == kInterruptedNote) return true;
+    return false;
 }
 
 }  // namespace qv

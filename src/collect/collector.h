@@ -35,8 +35,13 @@ Error runCollector(const Context& ctx, Collector& collector, Report& report);
 using AnalysisStep = std::function<void(Report&)>;
 
 // Runs the collectors in order under ctx's deadline, then analyze once, after
-// the last collector. Never fails.
+// the last collector. Never fails. When the deadline has passed after a
+// collector, the rest are skipped and the report's notes say so.
 Report CollectAll(const Context& ctx, const std::string& toolName, const std::string& version,
                   const CollectorList& collectors, const AnalysisStep& analyze);
+
+// Whether the deadline cut the collection that made report: the last of its
+// diagnostics is then the collector the run stopped at.
+bool collectionInterrupted(const Report& report);
 
 }  // namespace qv

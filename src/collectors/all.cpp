@@ -11,6 +11,7 @@
 #include "collectors/memory_modules.h"
 #include "collectors/monitors.h"
 #include "collectors/network.h"
+#include "collectors/ownership.h"
 #include "collectors/processes.h"
 #include "collectors/software.h"
 #include "collectors/storage.h"
@@ -20,6 +21,14 @@
 #include "collectors/users.h"
 
 namespace qv {
+
+namespace {
+
+std::unique_ptr<Collector> ownershipCollector(Platform& p) {
+    return std::make_unique<OwnershipCollector>(p.registry, p.wmi, p.firmware, p.ownership, p.volumes);
+}
+
+}  // namespace
 
 CollectorList makeCollectors(Platform& platform) {
     CollectorList list;
@@ -45,8 +54,15 @@ CollectorList makeCollectors(Platform& platform) {
         list.push_back(std::make_unique<WindowsNetLinkCollector>(platform.wmi));
         list.push_back(
             std::make_unique<WindowsUpgradeDataCollector>(platform.wmi, platform.registry, platform.firmware));
+        // Before the licence and the program list: a deadline cuts the run
+        // from the end, and a buyer needs this one more.
+        list.push_back(ownershipCollector(platform));
         list.push_back(std::make_unique<WindowsLicenseCollector>(platform.wmi, platform.registry));
         list.push_back(std::make_unique<WindowsSoftwareCollector>(platform.registry));
+    } else {
+        // Its sources answer "not available" here, and the report says so
+        // instead of pretending that this version never looked.
+        list.push_back(ownershipCollector(platform));
     }
     return list;
 }

@@ -7,7 +7,7 @@ namespace qv {
 
 enum FieldFlags : unsigned {
     kPlain = 0,
-    kOmitEmpty = 1,  // left out of the object when it holds "" or an empty list
+    kOmitEmpty = 1,  // left out of the object when it holds "", an empty list or false
 };
 
 template <class C, class M>

@@ -46,6 +46,8 @@ public:
             string(v);
         } else if constexpr (std::is_same_v<T, Level>) {
             string(levelWord(v));
+        } else if constexpr (std::is_same_v<T, Presence>) {
+            string(presenceWord(v));
         } else if constexpr (std::is_same_v<T, bool>) {
             out_ += v ? "true" : "false";
         } else if constexpr (std::is_integral_v<T>) {
@@ -120,6 +122,7 @@ private:
     template <class M>
     static bool isEmpty(const M& v) {
         if constexpr (std::is_same_v<M, std::string> || IsList<M>::value) return v.empty();
+        else if constexpr (std::is_same_v<M, bool>) return !v;
         else return false;
     }
 
@@ -251,6 +254,12 @@ public:
             std::string word;
             if (!string(word)) return false;
             v = levelOfWord(word);
+            return true;
+        } else if constexpr (std::is_same_v<T, Presence>) {
+            if (c != '"') return mismatch(name, "texto");
+            std::string word;
+            if (!string(word)) return false;
+            v = presenceOfWord(word);
             return true;
         } else if constexpr (std::is_same_v<T, bool>) {
             if (c == 't') { if (!literal("true")) return false; v = true; return true; }

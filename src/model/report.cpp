@@ -8,7 +8,7 @@ Report NewReport(const std::string& name, const std::string& version) {
     r.Tool.Version = version;
     for (Text* status : {&r.Memory.ModulesStatus, &r.Storage.DisksStatus, &r.Board.Status, &r.GPU.Status,
                          &r.Peripherals.MonitorsStatus, &r.Peripherals.BatteriesStatus, &r.Processes.Status,
-                         &r.Processes.GPUStatus, &r.License.Status, &r.Software.Status})
+                         &r.Processes.GPUStatus, &r.License.Status, &r.Ownership.Status, &r.Software.Status})
         *status = kNotCollected;
     r.Folders.Status = "não solicitada";
     r.Stress.Status = "não solicitado";
@@ -25,6 +25,9 @@ Report NewReport(const std::string& name, const std::string& version) {
     r.Windows11.Checks.setEmpty();
     r.Windows11.Notes.setEmpty();
     r.Software.Programs.setEmpty();
+    r.Ownership.MDM.Enrollments.setEmpty();
+    r.Ownership.AntiTheft.Services.setEmpty();
+    r.Ownership.BitLocker.Volumes.setEmpty();
     r.Stress.Samples.setEmpty();
     r.Stress.Findings.setEmpty();
     r.Purchase.Checks.setEmpty();

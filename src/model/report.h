@@ -11,6 +11,7 @@
 #include "model/fields.h"
 #include "model/level.h"
 #include "model/list.h"
+#include "model/presence.h"
 
 namespace qv {
 
@@ -23,10 +24,12 @@ using Text = std::string;
 
 struct ToolInfo {
     Text Name, Version, Mode;
+    bool Anonymous = false;  // a copy without the personal identifiers
 };
 constexpr auto describe(ToolInfo*) {
     using T = ToolInfo;
-    return std::tuple{field("name", &T::Name), field("version", &T::Version), field("mode", &T::Mode, kOmitEmpty)};
+    return std::tuple{field("name", &T::Name), field("version", &T::Version), field("mode", &T::Mode, kOmitEmpty),
+                      field("anonymous", &T::Anonymous, kOmitEmpty)};
 }
 
 struct Summary {
@@ -381,6 +384,144 @@ constexpr auto describe(LicenseInfo*) {
                       field("detail", &T::Detail), field("source", &T::Source)};
 }
 
+// ---- ties to a previous owner ----
+// Each fact says whether it was seen and names its source; a source that
+// could not be read leaves the fact unknown, with the reason in its source.
+// What may name a person or this one machine (the e-mails and user principal
+// names, the asset tag, the organisation typed at setup) sits in fields of
+// its own and is never copied into a text composed from them, so that an
+// anonymous copy can blank those fields and leave the rest as it is.
+
+struct AutopilotFact {
+    Presence State = Presence::Unknown;
+    Text TenantDomain, TenantID;
+    i64 Disabled = -1;  // IsAutoPilotDisabled as stored; -1 when the value is not there
+    Text Source;
+};
+constexpr auto describe(AutopilotFact*) {
+    using T = AutopilotFact;
+    return std::tuple{field("state", &T::State), field("tenantDomain", &T::TenantDomain),
+                      field("tenantId", &T::TenantID), field("disabled", &T::Disabled), field("source", &T::Source)};
+}
+
+struct MDMEnrollment {
+    Text Provider, UPN;
+    i64 EnrollmentState = -1, EnrollmentType = -1;  // as stored; -1 when the value is not there
+    bool Live = false;
+};
+constexpr auto describe(MDMEnrollment*) {
+    using T = MDMEnrollment;
+    return std::tuple{field("provider", &T::Provider), field("upn", &T::UPN),
+                      field("enrollmentState", &T::EnrollmentState), field("enrollmentType", &T::EnrollmentType),
+                      field("live", &T::Live)};
+}
+
+struct MDMFact {
+    Presence State = Presence::Unknown;  // present: at least one live enrollment
+    List<MDMEnrollment> Enrollments;
+    Text Source;
+};
+constexpr auto describe(MDMFact*) {
+    using T = MDMFact;
+    return std::tuple{field("state", &T::State), field("enrollments", &T::Enrollments), field("source", &T::Source)};
+}
+
+struct DomainFact {
+    Presence State = Presence::Unknown;
+    Text Name, Workgroup;
+    Text Source;
+};
+constexpr auto describe(DomainFact*) {
+    using T = DomainFact;
+    return std::tuple{field("state", &T::State), field("name", &T::Name), field("workgroup", &T::Workgroup),
+                      field("source", &T::Source)};
+}
+
+struct EntraFact {
+    Presence DeviceJoin = Presence::Unknown, WorkAccount = Presence::Unknown;
+    Text TenantName, TenantID, JoinUserEmail, UserEmail;
+    Text Source;
+};
+constexpr auto describe(EntraFact*) {
+    using T = EntraFact;
+    return std::tuple{field("deviceJoin", &T::DeviceJoin), field("workAccount", &T::WorkAccount),
+                      field("tenantName", &T::TenantName), field("tenantId", &T::TenantID),
+                      field("joinUserEmail", &T::JoinUserEmail), field("userEmail", &T::UserEmail),
+                      field("source", &T::Source)};
+}
+
+struct FirmwarePasswordsFact {
+    Presence PowerOn = Presence::Unknown, Admin = Presence::Unknown;
+    Text Detail, Source;
+};
+constexpr auto describe(FirmwarePasswordsFact*) {
+    using T = FirmwarePasswordsFact;
+    return std::tuple{field("powerOn", &T::PowerOn), field("admin", &T::Admin), field("detail", &T::Detail),
+                      field("source", &T::Source)};
+}
+
+struct AntiTheftFact {
+    Presence State = Presence::Unknown;
+    List<Text> Services;
+    Text Source;
+};
+constexpr auto describe(AntiTheftFact*) {
+    using T = AntiTheftFact;
+    return std::tuple{field("state", &T::State), field("services", &T::Services), field("source", &T::Source)};
+}
+
+struct VolumeEncryption {
+    Text Drive;
+    Presence State = Presence::Unknown;  // present: the volume holds encrypted data
+    Text Protection;
+    i64 Code = -1;  // the source's own code; -1 when it gave none
+};
+constexpr auto describe(VolumeEncryption*) {
+    using T = VolumeEncryption;
+    return std::tuple{field("drive", &T::Drive), field("state", &T::State), field("protection", &T::Protection),
+                      field("code", &T::Code)};
+}
+
+struct BitLockerFact {
+    Presence State = Presence::Unknown;
+    List<VolumeEncryption> Volumes;
+    Text Source;
+};
+constexpr auto describe(BitLockerFact*) {
+    using T = BitLockerFact;
+    return std::tuple{field("state", &T::State), field("volumes", &T::Volumes), field("source", &T::Source)};
+}
+
+// One text that marks the machine, such as a chassis asset tag.
+struct MarkFact {
+    Presence State = Presence::Unknown;
+    Text Value, Source;
+};
+constexpr auto describe(MarkFact*) {
+    using T = MarkFact;
+    return std::tuple{field("state", &T::State), field("value", &T::Value), field("source", &T::Source)};
+}
+
+struct OwnershipInfo {
+    Text Status;
+    AutopilotFact Autopilot;
+    MDMFact MDM;
+    DomainFact Domain;
+    EntraFact Entra;
+    FirmwarePasswordsFact FirmwarePasswords;
+    AntiTheftFact AntiTheft;
+    BitLockerFact BitLocker;
+    MarkFact AssetTag, Organization;
+};
+constexpr auto describe(OwnershipInfo*) {
+    using T = OwnershipInfo;
+    return std::tuple{field("status", &T::Status), field("autopilot", &T::Autopilot), field("mdm", &T::MDM),
+                      field("domain", &T::Domain), field("entra", &T::Entra),
+                      field("firmwarePasswords", &T::FirmwarePasswords), field("antiTheft", &T::AntiTheft),
+                      field("bitlocker", &T::BitLocker), field("assetTag", &T::AssetTag),
+                      field("organization", &T::Organization)};
+}
+
 struct ProgramUsage {
     Text Name, Exe, Path;
     i64 Processes = 0;
@@ -638,6 +779,7 @@ struct Report {
     FoldersSection Folders;
     Win11Section Windows11;
     LicenseInfo License;
+    OwnershipInfo Ownership;
     SoftwareSection Software;
     StressTest Stress;
     PurchaseSection Purchase;
@@ -652,7 +794,8 @@ constexpr auto describe(Report*) {
                       field("users", &T::Users), field("upgrades", &T::Upgrades),
                       field("peripherals", &T::Peripherals), field("processes", &T::Processes),
                       field("folders", &T::Folders), field("windows11", &T::Windows11),
-                      field("license", &T::License), field("software", &T::Software), field("stress", &T::Stress),
+                      field("license", &T::License), field("ownership", &T::Ownership),
+                      field("software", &T::Software), field("stress", &T::Stress),
                       field("purchase", &T::Purchase), field("notes", &T::Notes),
                       field("diagnostics", &T::Diagnostics)};
 }

@@ -8,6 +8,7 @@
 #include "platform/firmware.h"
 #include "platform/gpu_counters.h"
 #include "platform/listing.h"
+#include "platform/ownership.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/scan_listing.h"
@@ -30,6 +31,7 @@ struct Platform {
     VolumeSource& volumes;
     ScanLister& scanLister;
     RawVolumes& rawVolumes;
+    OwnershipSource& ownership;
 };
 
 // One instance for the whole program, made on first use.

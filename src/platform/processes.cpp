@@ -82,6 +82,7 @@ std::vector<ProcInfo> parseProcessTable(std::span<const std::uint8_t> b, std::ui
                            p.Name))
                 break;
             if (p.Name.empty()) p.Name = "System";
+            p.Name = capText(p.Name, kMaxOutsideText);
             p.Exe = p.Name;
             std::uint64_t ticks = load<std::uint64_t>(entry, kUserTime) + load<std::uint64_t>(entry, kKernelTime);
             p.CPUSeconds = static_cast<double>(ticks) / 1e7;
@@ -131,14 +132,20 @@ void readProcessDetails(ProcInfo& p, ProcessDetailSource& details, ProcessNames&
     ProcessIdentity id = details.identify(p.PID);
     if (!id.opened) return;
     if (!id.path.empty()) {
-        p.Path = id.path;
-        p.Exe = lastPathElement(id.path);
+        // The whole path opens the file; the report keeps a bounded one.
+        p.Path = capText(id.path, kMaxOutsideText);
+        p.Exe = capText(lastPathElement(id.path), kMaxOutsideText);
         p.Desc = names.description(id.path, [&] {
             std::string d = details.versionString(id.path, "FileDescription");
-            return d.empty() ? details.versionString(id.path, "ProductName") : d;
+            return capText(d.empty() ? details.versionString(id.path, "ProductName") : d, kMaxOutsideText);
         });
     }
-    if (!id.sid.empty()) p.User = names.account(id.sid, [&] { return details.lookupAccount(id.sid); });
+    if (!id.sid.empty())
+        p.User = names.account(id.sid, [&]() -> Result<std::string> {
+            auto name = details.lookupAccount(id.sid);
+            if (!name.ok()) return name;
+            return capText(*name, kMaxOutsideText);
+        });
 }
 
 Result<ProcessSnapshot> TableProcessSource::snapshot(const Context& ctx, bool details) {

@@ -37,7 +37,7 @@ RegValue decodeRegistryValue(std::uint32_t type, std::span<const std::uint8_t> d
         std::u16string text = units(data);
         text.resize(std::min(text.size(), text.find(u'\0')));
         v.type = type == kSz ? RegType::String : RegType::ExpandString;
-        v.text = fromUTF16(text);
+        v.text = capText(fromUTF16(text), kMaxOutsideText);
         break;
     }
     case kDword:
@@ -56,7 +56,7 @@ RegValue decodeRegistryValue(std::uint32_t type, std::span<const std::uint8_t> d
         size_t start = 0;
         while (start < all.size()) {
             size_t end = std::min(all.size(), all.find(u'\0', start));
-            v.texts.push_back(fromUTF16(std::u16string_view(all).substr(start, end - start)));
+            v.texts.push_back(capText(fromUTF16(std::u16string_view(all).substr(start, end - start)), kMaxOutsideText));
             start = end + 1;
         }
         break;

@@ -46,6 +46,9 @@ public:
     virtual ~RegistrySource() = default;
     // No error when the key exists and can be opened for reading.
     virtual Error openKey(RegRoot root, std::string_view path) = 0;
+    // Tells a key that is not there (false) from one that is there but
+    // cannot be opened (an error): only the first is an answer.
+    virtual Result<bool> keyExists(RegRoot root, std::string_view path) = 0;
     virtual Result<RegValue> value(RegRoot root, std::string_view path, std::string_view name) = 0;
     // Names of the direct subkeys / values, in the registry's order.
     virtual Result<std::vector<std::string>> subkeys(RegRoot root, std::string_view path) = 0;

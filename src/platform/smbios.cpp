@@ -7,7 +7,7 @@ namespace qv {
 
 std::string SMBIOSStructure::string(unsigned ref) const {
     if (ref == 0 || ref > Strings.size()) return "";
-    return trimSpace(Strings[ref - 1]);
+    return capText(trimSpace(Strings[ref - 1]), kMaxOutsideText);
 }
 
 std::vector<std::uint8_t> smbiosTableData(const std::vector<std::uint8_t>& raw) {
@@ -17,6 +17,27 @@ std::vector<std::uint8_t> smbiosTableData(const std::vector<std::uint8_t>& raw) 
     size_t after = raw.size() - 8;
     size_t take = (length != 0 && length <= after) ? length : after;
     return std::vector<std::uint8_t>(raw.begin() + 8, raw.begin() + 8 + static_cast<std::ptrdiff_t>(take));
+}
+
+std::optional<HardwareSecurity> hardwareSecurity(const std::vector<SMBIOSStructure>& structures) {
+    constexpr std::uint8_t kType = 24;
+    constexpr size_t kSettings = 4;
+    for (const SMBIOSStructure& s : structures) {
+        if (s.Type != kType || s.Formatted.size() <= kSettings) continue;
+        const std::uint8_t b = s.Formatted[kSettings];
+        auto field = [b](int shift) { return static_cast<SecurityStatus>((b >> shift) & 0x3); };
+        return HardwareSecurity{field(6), field(4), field(2), field(0)};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> chassisAssetTag(const std::vector<SMBIOSStructure>& structures) {
+    constexpr std::uint8_t kType = 3;
+    constexpr size_t kAssetTag = 8;
+    for (const SMBIOSStructure& s : structures) {
+        if (s.Type == kType && s.Formatted.size() > kAssetTag) return s.string(s.Formatted[kAssetTag]);
+    }
+    return std::nullopt;
 }
 
 std::vector<SMBIOSStructure> parseSMBIOS(const std::vector<std::uint8_t>& data) {

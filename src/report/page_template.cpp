@@ -14,7 +14,7 @@ struct FieldName {
 constexpr FieldName kFields[] = {
     {"Title", &PageValues::Title},         {"Hostname", &PageValues::Hostname},
     {"GeneratedAt", &PageValues::GeneratedAt}, {"Version", &PageValues::Version},
-    {"JSON", &PageValues::JSON},
+    {"JSON", &PageValues::JSON},           {"NotesKey", &PageValues::NotesKey},
 };
 
 }  // namespace

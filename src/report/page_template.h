@@ -14,12 +14,15 @@ namespace qv {
 
 struct PageValues {
     std::string Title, Hostname, GeneratedAt, Version, JSON;
+    // The JSON text of the key the page keeps its buyer's notes with.
+    std::string NotesKey;
 };
 
 class PageTemplate {
 public:
-    // Accepts only the five known insertion points ({{.Title}}, {{.Hostname}},
-    // {{.GeneratedAt}}, {{.Version}}, {{.JSON}}); any other "{{" is an error.
+    // Accepts only the known insertion points ({{.Title}}, {{.Hostname}},
+    // {{.GeneratedAt}}, {{.Version}}, {{.JSON}}, {{.NotesKey}}); any other
+    // "{{" is an error.
     static Result<PageTemplate> parse(std::string_view text);
 
     Error execute(Writer& out, const PageValues& values) const;

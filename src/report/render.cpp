@@ -3,6 +3,8 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "model/json.h"
+#include "platform/random.h"
+#include "report/anonymous.h"
 #include "report/page_template.h"
 
 namespace qv {
@@ -14,13 +16,30 @@ const Result<PageTemplate>& preparedTemplate() {
     return prepared;
 }
 
+// The title and the sidebar show at most this much of the name: a page whose
+// sidebar must lay out a name of thousands of characters opens slowly.
+constexpr size_t kShownHostLength = 200;
+
 std::string hostnameOf(const Report& report) {
-    return report.System.Hostname.empty() ? std::string("desconhecido") : report.System.Hostname;
+    if (report.Tool.Anonymous) return kAnonymousName;
+    if (report.System.Hostname.empty()) return "desconhecido";
+    return capText(report.System.Hostname, kShownHostLength);
 }
 
 bool fileNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
            c == '-';
+}
+
+// A new key for every page written: 32 random bytes as a JSON string of hex
+// digits. Without a random source the page gets null and keeps the buyer's
+// notes for the visit only.
+std::string notesKey() {
+    unsigned char key[32];
+    if (secureRandom(key, sizeof key)) return "null";
+    std::string out = "\"";
+    for (unsigned char b : key) out += qv::sprintf("%02x", b);
+    return out + "\"";
 }
 
 }  // namespace
@@ -66,11 +85,13 @@ Error Render(Writer& out, const Report& report, const std::tm& now) {
                                      now.tm_hour, now.tm_min);
     values.Version = htmlEscape(report.Tool.Version);
     values.JSON = std::move(*json);
+    values.NotesKey = notesKey();
     return page->execute(out, values);
 }
 
 std::string DefaultFilename(const Report& report, const std::tm& t) {
-    std::string host = trimSpace(report.System.Hostname);
+    // An anonymous copy keeps its promise in its name too.
+    std::string host = report.Tool.Anonymous ? "anonimo" : trimSpace(report.System.Hostname);
     std::string name;
     bool inRun = false;
     for (char c : host) {

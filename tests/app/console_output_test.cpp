@@ -32,6 +32,28 @@ TEST(TerminalProgress, NothingDisplayedEndsNoLine) {
     EXPECT_EQ(con.stdout_(), "");
 }
 
+TEST(TerminalProgress, AwayFromAConsoleWritesFewPlainLinesAndTheLast) {
+    RecordingConsole con;
+    con.outputConsole = false;
+    TerminalProgress::Clock::time_point now{};
+    TerminalProgress p(con, [&] { return now; });
+    // Every 400 ms for 25 s, as the folder scan updates.
+    for (int ms = 0; ms <= 25000; ms += 400) {
+        now = TerminalProgress::Clock::time_point(std::chrono::milliseconds(ms));
+        p.update("t=" + std::to_string(ms));
+    }
+    p.finish();
+    EXPECT_EQ(con.stdout_(), "  t=0\n  t=10000\n  t=20000\n  t=24800\n");
+
+    RecordingConsole once;  // a last text already printed is not repeated
+    once.outputConsole = false;
+    TerminalProgress q(once, [&] { return now; });
+    q.update("só esta");
+    q.finish();
+    q.finish();
+    EXPECT_EQ(once.stdout_(), "  só esta\n");
+}
+
 TEST(StressConsole, AnnouncesTheDurationInWholeSeconds) {
     const char* head = "Teste de temperatura: o processador vai ficar em carga total por ";
     const char* tail = ". Não use o computador enquanto isso.\n";
@@ -45,7 +67,9 @@ TEST(StressConsole, LiveLineShowsOnlyTheReadingsItHas) {
     EXPECT_EQ(stressProgressLine(14900ms, 60s, 71.4, 3410), "Teste de temperatura: 14 de 60 s · 71 °C · 3,41 GHz");
     EXPECT_EQ(stressProgressLine(2s, 4s, 0, 2096), "Teste de temperatura: 2 de 4 s · 2,10 GHz");
     EXPECT_EQ(stressProgressLine(2s, 4s, 45, 0), "Teste de temperatura: 2 de 4 s · 45 °C");
-    EXPECT_EQ(stressProgressLine(62s, 60s, 0, 0), "Teste de temperatura: 62 de 60 s");
+    // The last sample may fall past the end; the count stops at the duration.
+    EXPECT_EQ(stressProgressLine(62s, 60s, 0, 0), "Teste de temperatura: 60 de 60 s");
+    EXPECT_EQ(stressProgressLine(16s, 15s, 0, 0), "Teste de temperatura: 15 de 15 s");
 }
 
 Report summaryReport() {
@@ -128,6 +152,25 @@ TEST(PrintSummary, CollectorLinesFollowWithVerboseOrForFailuresWhenThereAreNotes
     RecordingConsole notesOnly;
     printSummary(notesOnly, r, false);
     EXPECT_EQ(notesOnly.stdout_(), std::string(kSixLines) + "\n");
+}
+
+TEST(PrintSummary, LinesOfCollectorsTheDeadlineNeverReachedSaySo) {
+    Report r = summaryReport();
+    r.Diagnostics = {{"sistema", 5, ""}, {"cpu", 3, ""}, {"programas", 2000, ""}, {"memoria", 1, ""}};
+    RecordingConsole whole;  // the same collectors without the cut: nothing is missing
+    printSummary(whole, r, false);
+    EXPECT_EQ(whole.stdout_(), kSixLines);
+
+    r.Notes = {"coleta interrompida: context deadline exceeded"};
+    RecordingConsole cut;
+    printSummary(cut, r, false);
+    EXPECT_EQ(cut.stdout_(), "\n"
+                             "  Máquina:  PC-SALA (Windows 10 Pro 22H2)\n"
+                             "  CPU:      Intel Core i5-8250U — 4 núcleos\n"
+                             "  RAM:      8.5 GiB — 2 de 2 slots\n"
+                             "  Discos:   não coletado (tempo esgotado)\n"
+                             "  GPU:      não coletado (tempo esgotado)\n"
+                             "\n");
 }
 
 }  // namespace

@@ -43,6 +43,44 @@ TEST(AskTerminal, ReadsOnlyItsOwnLine) {
     EXPECT_EQ(con.input, "resto\n");
 }
 
+TEST(AskTerminal, AsksWhereTheAnswererSeesItOrNotAtAll) {
+    const std::string noQuestion =
+        "Sem console para perguntar o que fazer: só o inventário (para escolher, use -pastas ou -usado).\n";
+    enum Where { Output, Window, Nowhere };
+    struct Case {
+        bool output, input, window;
+        Where asked;
+    };
+    const Case cases[] = {
+        {true, true, true, Output},
+        {true, false, true, Output},    // an answer piped in is still read
+        {false, true, true, Window},    // "quorvex > saida.txt": the question reaches the screen
+        {false, true, false, Nowhere},  // no window to show it in: nobody would see it
+        {false, false, true, Nowhere},  // nobody at the keyboard at all
+    };
+    for (const Case& c : cases) {
+        RecordingConsole con;
+        con.outputConsole = c.output;
+        con.inputConsole = c.input;
+        con.hasWindow = c.window;
+        con.input = "3\n";
+        int answer = askTerminal(con, "Pergunta.");
+        std::string where = ::testing::PrintToString(std::tuple{c.output, c.input, c.window});
+        const std::string& prompt = c.asked == Output ? con.stdout_() : con.window();
+        if (c.asked == Nowhere) {
+            EXPECT_EQ(answer, 0) << where;
+            EXPECT_EQ(con.linesRead, 0) << where << ": never waits for an answer nobody was asked for";
+            EXPECT_EQ(con.stdout_(), noQuestion) << where;
+            EXPECT_EQ(con.window(), "") << where;
+            continue;
+        }
+        EXPECT_EQ(answer, 2) << where;
+        EXPECT_EQ(con.linesRead, 1) << where;
+        EXPECT_EQ(prompt.rfind("Pergunta.\nO que você quer fazer?\n", 0), 0u) << where << ": " << prompt;
+        EXPECT_EQ(c.asked == Output ? con.window() : con.stdout_(), "") << where;
+    }
+}
+
 TEST(AskMode, FromAPromptAsksOnTheConsoleWithoutDialogs) {
     for (unsigned processes : {0u, 2u, 3u}) {
         RecordingConsole con;
@@ -147,6 +185,23 @@ TEST(PauseIfDoubleClicked, WaitsOnlyOnAConsoleOfItsOwn) {
         EXPECT_EQ(shared.stdout_(), "");
         EXPECT_EQ(shared.linesRead, 0);
     }
+
+    // Its own window with the output sent to a file: the request shows on the
+    // window; with the input not on it either, nobody could press Enter.
+    RecordingConsole redirected;
+    redirected.processes = 1;
+    redirected.outputConsole = false;
+    redirected.input = "\n";
+    pauseIfDoubleClicked(redirected);
+    EXPECT_EQ(redirected.window(), "\nPressione Enter para fechar esta janela...");
+    EXPECT_EQ(redirected.stdout_(), "");
+    EXPECT_EQ(redirected.linesRead, 1);
+    redirected = RecordingConsole();
+    redirected.processes = 1;
+    redirected.outputConsole = redirected.inputConsole = false;
+    pauseIfDoubleClicked(redirected);
+    EXPECT_EQ(redirected.stdout_() + redirected.window(), "");
+    EXPECT_EQ(redirected.linesRead, 0);
 }
 
 }  // namespace

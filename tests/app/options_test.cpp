@@ -12,7 +12,7 @@ using Outcome = ParsedCommandLine::Outcome;
 
 TEST(CommandLine, AcceptsEveryWrittenForm) {
     auto p = parseCommandLine({"--o", "a.html", "-json=r.json", "-no-open", "-v=false", "-pastas=true", "-timeout",
-                               "1m30s", "--temperatura-tempo=500ms", "-usado", "-sem-pastas=1", "rest", "-version"});
+                               "1m30s", "--temperatura-tempo=500ms", "-usado", "-sem-pastas=1", "-anonimo", "--"});
     ASSERT_EQ(p.outcome, Outcome::Run) << p.message;
     const Options& o = p.options;
     EXPECT_EQ(o.Output, "a.html");
@@ -24,37 +24,56 @@ TEST(CommandLine, AcceptsEveryWrittenForm) {
     EXPECT_EQ(o.StressDuration, 500ms);
     EXPECT_TRUE(o.Used);
     EXPECT_TRUE(o.NoFolders);
-    EXPECT_FALSE(o.Version);  // after the first non-option nothing is read
+    EXPECT_TRUE(o.Anonymous);
+    EXPECT_FALSE(o.Version);
     EXPECT_EQ(o.FoldersLimit, 900s);
 }
 
 TEST(CommandLine, HelpAndMistakes) {
-    EXPECT_EQ(parseCommandLine({"-h"}).outcome, Outcome::Help);
-    EXPECT_EQ(parseCommandLine({"--help"}).outcome, Outcome::Help);
+    for (const char* help : {"-h", "--help", "-help", "-?", "--?", "/?", "/h", "/H", "/help"}) {
+        EXPECT_EQ(parseCommandLine({help}).outcome, Outcome::Help) << help;
+        EXPECT_EQ(parseCommandLine({"-usado", help, "-nada"}).outcome, Outcome::Help) << help;
+    }
     struct Case { std::vector<std::string> args; const char* says; };
     const Case cases[] = {
         {{"-nada"}, "-nada"},
         {{"-timeout", "abc"}, "\"abc\""},
         {{"-timeout=10"}, "-timeout"},
-        {{"-no-open=talvez"}, "-no-open"},
+        {{"-no-open=talvez"}, "use \"true\" para ligar ou \"false\" para desligar"},
         {{"-o"}, "-o"},
         {{"---x"}, "---x"},
         {{"-=x"}, "-=x"},
+        // Words where options belong are named, never skipped with every
+        // option after them; the likely intent comes as a hint.
+        {{"-sem-pastas", "relatorio.html", "-usado"}, "\"relatorio.html\" (para escolher o arquivo do relatório: -o relatorio.html)"},
+        {{"dados.JSON"}, "-json dados.JSON"},
+        {{"/usado"}, "\"/usado\" (as opções começam com -: -usado)"},
+        {{"/o=r.html"}, "-o=r.html"},
+        {{"/x"}, "\"/x\""},
+        {{"-"}, "\"-\""},
+        {{""}, "\"\""},
+        {{"--", "-v"}, "\"-v\""},
+        {{"-o", "r.html", "sobra"}, "\"sobra\""},
+        // Zero or less of any duration would collect, scan or load nothing.
+        {{"-timeout", "0"}, "maior que zero"},
+        {{"-timeout=-1s"}, "-timeout"},
+        {{"-temperatura-tempo", "0s"}, "-temperatura-tempo"},
+        {{"-pastas-tempo=-5m"}, "-pastas-tempo"},
     };
     for (const Case& c : cases) {
         auto p = parseCommandLine(c.args);
         EXPECT_EQ(p.outcome, Outcome::Invalid) << c.args[0];
         EXPECT_NE(p.message.find(c.says), std::string::npos) << p.message;
     }
-    // A value may itself start with a dash; "--" and "-" end the options.
+    // A value may itself start with a dash; "--" at the end ends nothing.
     EXPECT_EQ(parseCommandLine({"-o", "-v"}).options.Output, "-v");
-    EXPECT_FALSE(parseCommandLine({"--", "-v"}).options.Verbose);
-    EXPECT_FALSE(parseCommandLine({"-", "-v"}).options.Verbose);
+    EXPECT_EQ(parseCommandLine({"-v", "--"}).outcome, Outcome::Run);
+    EXPECT_EQ(parseCommandLine({"-timeout", "1ns"}).options.Timeout, 1ns);
 }
 
 TEST(CommandLine, OptionListIsSortedByName) {
     std::string list = optionList();
-    const char* order[] = {"-json ", "-no-open", "-o ", "-pastas\n", "-pastas-tempo", "-render", "-sem-pastas",
+    const char* order[] = {"-anonimo\n", "-json ", "-no-open", "-o ", "-pastas\n", "-pastas-tempo", "-render", "-sem-pastas",
                            "-temperatura\n", "-temperatura-tempo", "-timeout", "-usado", "-v\n", "-version"};
     size_t last = 0;
     for (const char* name : order) {
@@ -77,7 +96,7 @@ TEST(CommandLine, DurationsThatWouldOverflowADeadlineAreRefused) {
         {{"-pastas-tempo", "9999999999999999999999h"}, false},
         {{"-temperatura-tempo", "876000h1ns"}, false},    // just over a century
         {{"-temperatura-tempo", "876000h"}, true},
-        {{"-timeout", "-876000h"}, true},
+        {{"-timeout", "-876000h"}, false},
     };
     for (const Case& c : cases) {
         auto p = parseCommandLine(c.args);

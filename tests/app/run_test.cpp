@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "app/output.h"
 #include "base/file.h"
+#include "base/format.h"
+#include "collectors/all.h"
+#include "base/text.h"
 #include "model/json.h"
 #include "stress/fakes.h"
 #include "support/fake_platform.h"
@@ -113,6 +118,25 @@ TEST_F(RunTest, RenderRoundTripIsByteIdentical) {
     EXPECT_NE(html.find(compact), std::string::npos) << "the page carries the report JSON";
 }
 
+// Every file the run writes is the copy: the page, the JSON and the summary.
+TEST_F(RunTest, AnAnonymousRunWritesTheCopyEverywhere) {
+    Report full = testing::fullReport();
+    full.System.Hostname = "PC-QXANA";
+    full.System.User = "PC-QXANA\\qxana";
+    full.Board.SystemSerial = "QXSERIE";
+    write("cheio.json", toJSON(full, true).value());
+    ASSERT_EQ(run({"-render", path("cheio.json"), "-anonimo", "-o", path("a.html"), "-json", path("a.json")}), 0)
+        << console_.stderr_();
+    for (const std::string& text : {read("a.html"), read("a.json"), console_.stdout_()}) {
+        EXPECT_EQ(toLowerASCII(text).find("qx"), std::string::npos) << text.substr(0, 200);
+    }
+    Report back = NewReport(kToolName, kToolVersion);
+    ASSERT_FALSE(fromJSON(read("a.json"), back));
+    EXPECT_TRUE(back.Tool.Anonymous);
+    EXPECT_EQ(back.System.Hostname, "");
+    EXPECT_NE(read("a.html").find("<title>Inventário de hardware – cópia sem dados pessoais</title>"), std::string::npos);
+}
+
 TEST_F(RunTest, RenderOfAnOldReportGetsTheDefaults) {
     write("velho.json", R"({"tool":{"name":"quorvex","version":"0.3"},"system":{"hostname":"PC-SALA"},"extra":1})");
     ASSERT_EQ(run({"-render", path("velho.json"), "-o", path("v.html"), "-json", path("v.json")}), 0);
@@ -125,25 +149,124 @@ TEST_F(RunTest, RenderOfAnOldReportGetsTheDefaults) {
     EXPECT_FALSE(back.Windows11.Verdict.empty()) << "analysed again";
 }
 
-TEST_F(RunTest, JSONIntoAMissingFolderFailsAfterTheHTML) {
+TEST_F(RunTest, FilesThatCouldNotBeWrittenAreRefusedBeforeAnyWork) {
+    const std::string old = "<html>relatório de ontem</html>";
+    write("r.html", old);
     write("r.json", "{}");
-    EXPECT_EQ(run({"-render", path("r.json"), "-o", path("r.html"), "-json", path("falta/r.json")}), 1);
-    EXPECT_TRUE(fs::exists(dir_ / "r.html"));
-    EXPECT_EQ(console_.stdout_(), "Relatório salvo em: " + path("r.html") + "\n");
-    EXPECT_EQ(console_.stderr_().rfind("erro: gravar JSON: criar " + path("falta/r.json") + ": ", 0), 0u)
+    fs::create_directories(dir_ / "sub");
+    fs::create_hard_link(dir_ / "r.html", dir_ / "mesmo.html");
+    struct Case { std::vector<std::string> args; std::string says; };
+    std::vector<Case> cases = {
+        {{"-o", path("r.html"), "-json", path("r.html")}, "-o e -json indicam o mesmo arquivo (" + path("r.html") + ")"},
+        {{"-o", path("r.html"), "-json", fromPath(dir_ / "." / "r.html")}, "o mesmo arquivo"},
+        {{"-o", path("r.html"), "-json", fromPath(dir_ / "sub" / ".." / "r.html")}, "o mesmo arquivo"},
+        {{"-o", path("r.html"), "-json", path("mesmo.html")}, "o mesmo arquivo"},           // one file, two names
+        {{"-o", path("novo.html"), "-json", path("sub/../novo.html")}, "o mesmo arquivo"},  // not there yet
+        {{"-render", path("r.json"), "-o", path("r.json")}, "-o indica o próprio arquivo lido por -render"},
+        {{"-o", path("sub")}, "opção -o: " + path("sub") + " é uma pasta"},
+        {{"-json", path("falta/r.json")}, "opção -json: a pasta " + path("falta") + " não existe"},
+        {{"-o", path("r.html/x.html")}, "opção -o: " + path("r.html") + " não é uma pasta"},
+    };
+#ifdef _WIN32
+    // Windows' names ignore letter case, and drop trailing dots and blanks.
+    cases.push_back({{"-o", path("r.html"), "-json", path("R.HTML")}, "o mesmo arquivo"});
+    cases.push_back({{"-o", path("r.html"), "-json", path("r.html. ")}, "o mesmo arquivo"});
+#else
+    fs::create_directory_symlink(dir_ / "sub", dir_ / "atalho");
+    cases.push_back({{"-o", path("sub/n.html"), "-json", path("atalho/n.html")}, "o mesmo arquivo"});
+#endif
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("-no-open");
+        args.push_back("-sem-pastas");
+        EXPECT_EQ(run(args), 2) << c.says;
+        EXPECT_NE(console_.stderr_().find(c.says), std::string::npos) << console_.stderr_();
+        EXPECT_EQ(console_.stdout_(), "") << "nothing collected, nothing written: " << c.says;
+        EXPECT_EQ(read("r.html"), old) << c.says;
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(fromPath(e.path().filename()));
+        std::sort(names.begin(), names.end());
+#ifdef _WIN32
+        const std::vector<std::string> want{"mesmo.html", "r.html", "r.json", "sub"};
+#else
+        const std::vector<std::string> want{"atalho", "mesmo.html", "r.html", "r.json", "sub"};
+#endif
+        EXPECT_EQ(names, want) << c.says;
+        EXPECT_TRUE(fs::is_empty(dir_ / "sub")) << c.says;
+    }
+#ifndef _WIN32
+    // Elsewhere letter case makes two files.
+    ASSERT_EQ(run({"-render", path("r.json"), "-o", path("a.html"), "-json", path("A.HTML")}), 0) << console_.stderr_();
+    EXPECT_EQ(read("A.HTML").rfind("{", 0), 0u);
+    EXPECT_EQ(read("a.html").rfind("<!DOCTYPE html>", 0), 0u);
+#endif
+}
+
+TEST_F(RunTest, DefaultNamesTakeTheNextNumberInsteadOfReplacingAReport) {
+    const std::string first = path("relatorio-PC-SALA-2026-12-01_1525.html");
+    std::vector<std::string> names = numberedNames(first, 3);
+    EXPECT_EQ(names, (std::vector<std::string>{first, path("relatorio-PC-SALA-2026-12-01_1525-2.html"),
+                                               path("relatorio-PC-SALA-2026-12-01_1525-3.html")}));
+    EXPECT_EQ(numberedNames(path("r"), 2).back(), path("r-2"));
+
+    write("relatorio-PC-SALA-2026-12-01_1525.html", "do dono");
+    Report report = testing::fullReport();
+    auto taken = writeNewHTML(names, report);
+    ASSERT_TRUE(taken.ok()) << taken.error().message();
+    EXPECT_EQ(*taken, names[1]);
+    ASSERT_EQ(writeNewHTML(names, report).value(), names[2]);
+    auto full = writeNewHTML(names, report);
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(full.error().message(), "gravar " + first + ": este nome e os 2 seguintes já estão em uso");
+    EXPECT_EQ(read("relatorio-PC-SALA-2026-12-01_1525.html"), "do dono");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3) << "no file left behind";
+}
+
+TEST_F(RunTest, ADeadlineCutIsToldOnTheConsoleAndInTheReport) {
+    CollectorList collectors = makeCollectors(fake_.platform);
+    std::vector<std::string> names;
+    for (const auto& c : collectors) names.push_back(c->Name());
+    // The summary's lines know their sections by these collectors (the
+    // video adapters are read on Windows only).
+    std::vector<const char*> known{"sistema", "cpu", "memoria", "armazenamento"};
+#ifdef _WIN32
+    known.push_back("gpu");
+#endif
+    for (const char* line : known) EXPECT_NE(std::find(names.begin(), names.end(), line), names.end()) << line;
+
+    ASSERT_EQ(run({"-no-open", "-sem-pastas", "-timeout", "1ns", "-o", path("c.html"), "-json", path("c.json")}), 0)
         << console_.stderr_();
+    const std::string& out = console_.stdout_();
+    EXPECT_EQ(out.rfind(qv::sprintf("Coletando informações do computador...\n"
+                                    "tempo esgotado: a coleta parou em sistema (coletor 1 de %zu), aumente -timeout\n",
+                                    collectors.size()),
+                        0),
+              0u)
+        << out;
+    for (const char* line : {"  CPU:      não coletado (tempo esgotado)\n", "  RAM:      não coletado (tempo esgotado)\n",
+                             "  Discos:   não coletado (tempo esgotado)\n", "  GPU:      não coletado (tempo esgotado)\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    Report back = NewReport("", "");
+    ASSERT_FALSE(fromJSON(read("c.json"), back));
+    EXPECT_NE(std::find(back.Notes.begin(), back.Notes.end(), "coleta interrompida: context deadline exceeded"),
+              back.Notes.end());
+    EXPECT_EQ(back.Diagnostics.size(), 1u);
 }
 
 TEST_F(RunTest, BareOutputNameLandsInTheWorkingFolderAndPrintsTheAbsolutePath) {
     write("r.json", "{}");
     fs::path before = fs::current_path();
     fs::current_path(dir_);
-    int code = run({"-render", "r.json", "-o", "saida.html"});
+    // Shown as typed, a relative path says nothing once the output is read elsewhere.
+    int code = run({"-render", "r.json", "-o", "saida.html", "-json", fromPath(fs::path(".") / ".." / dir_.filename() / "d.json")});
     fs::current_path(before);
     ASSERT_EQ(code, 0) << console_.stderr_();
     EXPECT_TRUE(fs::exists(dir_ / "saida.html"));
-    EXPECT_EQ(console_.stdout_().rfind("Relatório salvo em: " + fromPath(fs::canonical(dir_) / "saida.html") + "\n\n", 0),
-              0u);
+    EXPECT_EQ(console_.stdout_().rfind("Relatório salvo em: " + fromPath(fs::canonical(dir_) / "saida.html") + "\n" +
+                                           "JSON gravado: " + fromPath(fs::canonical(dir_) / "d.json") + "\n\n",
+                                       0),
+              0u)
+        << console_.stdout_();
 }
 
 TEST_F(RunTest, CollectingRunWritesBothFilesAndMarksThePurchaseMode) {

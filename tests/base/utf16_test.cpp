@@ -26,6 +26,27 @@ TEST(UTF16, EncodesPairsAndReplacesWhatIsNotText) {
 
 // File names may hold a surrogate without its pair; kept, it survives the trip
 // to UTF-8 and back, so the name still opens the same file.
+// Texts from outside are kept to a length; the cut falls between code points
+// and shows as an ellipsis, so a reader sees that the text went on.
+TEST(CapText, KeepsWholeCodePointsAndMarksTheCut) {
+    struct Case { std::string in; size_t max; std::string want; };
+    const Case cases[] = {
+        {"abc", 3, "abc"},
+        {"abcd", 3, "ab\u2026"},
+        {"\u00e1\u00e1\u00e1", 3, "\u00e1\u00e1\u00e1"},  // six bytes, three code points: fits
+        {"\u00e1\u00e1\u00e1\u00e1", 3, "\u00e1\u00e1\u2026"},
+        {"\U0001F600\U0001F600\U0001F600", 2, "\U0001F600\u2026"},
+        {"x\xFF\xFFy", 3, "x\xFF\u2026"},  // an invalid byte counts as one
+        {"", 3, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(capText(c.in, c.max), c.want) << c.in;
+    std::string huge(1'000'000, 'a');
+    huge += "\u00e7";
+    const std::string capped = capText(huge, kMaxOutsideText);
+    EXPECT_EQ(utf8Length(capped), kMaxOutsideText);
+    EXPECT_TRUE(capped.ends_with("a\u2026"));
+}
+
 TEST(UTF16, KeepingLoneSurrogatesRoundTripsEveryName) {
     const std::u16string names[] = {
         u"plain", u"a\u00e7\u00e3o", {u'x', 0xD83D, 0xDE00, u'y'}, {u'l', 0xD800}, {0xDC00, u't'},

@@ -118,26 +118,22 @@ TEST(SystemCollector, FailedHostFactsKeepTheFirstSteps) {
 
 // The run order, and which collectors need Windows' own sources.
 TEST(CollectorList, FixedOrderAndWindowsOnlyOnWindows) {
-    const std::vector<std::string> order = {
-        "sistema", "cpu", "programas", "memoria", "armazenamento", "rede", "usuarios", "cpu-detalhes",
-        "memoria-modulos", "discos", "placa-mae", "tpm", "gpu", "monitores", "bateria", "rede-link",
-        "upgrade-dados", "licenca", "programas-instalados"};
-    const size_t firstWindowsOnly = 7;
-    qv::FakePlatform fake;
-    qv::CollectorList list = qv::makeCollectors(fake.platform);
-    ASSERT_FALSE(list.empty());
-    EXPECT_EQ(list.front()->Name(), "sistema");
-    long previous = -1;
-    for (const auto& c : list) {
-        auto at = std::find(order.begin(), order.end(), c->Name());
-        ASSERT_NE(at, order.end()) << c->Name();
-        long index = at - order.begin();
-        EXPECT_GT(index, previous) << c->Name() << " out of order";
-        previous = index;
-        if (qv::buildOS() != "windows") {
-            EXPECT_LT(static_cast<size_t>(index), firstWindowsOnly) << c->Name() << " needs Windows";
-        }
+    const std::vector<std::string> portable = {"sistema", "cpu", "programas", "memoria", "armazenamento", "rede",
+                                               "usuarios"};
+    std::vector<std::string> want = portable;
+    if (qv::buildOS() == "windows") {
+        for (const char* name : {"cpu-detalhes", "memoria-modulos", "discos", "placa-mae", "tpm", "gpu", "monitores",
+                                 "bateria", "rede-link", "upgrade-dados", "vinculos", "licenca",
+                                 "programas-instalados"})
+            want.push_back(name);
+    } else {
+        // The only one that runs without Windows' sources, to say it could not look.
+        want.push_back("vinculos");
     }
+    qv::FakePlatform fake;
+    std::vector<std::string> names;
+    for (const auto& c : qv::makeCollectors(fake.platform)) names.push_back(c->Name());
+    EXPECT_EQ(names, want);
 }
 
 #ifndef _WIN32

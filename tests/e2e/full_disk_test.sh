@@ -1,7 +1,8 @@
 #!/bin/sh
 # A report written onto a full volume: the run ends with exit code 1 and a
 # clear error, the report already there is left byte for byte as it was, and
-# no half-written file is left beside it; the same for -json.
+# no half-written file is left beside it; the same for -json, after which the
+# HTML report written elsewhere is still shown.
 # usage: full_disk_test.sh RUNNER EXE
 # RUNNER starts the program ("-" runs EXE directly; under Wine the build's
 # wrapper, the folders reached through the drive Wine maps to the Linux root).
@@ -72,6 +73,9 @@ run -sem-pastas -no-open -timeout 30s -o novo.html -json cheio/r.json
 grep -q '^erro: gravar JSON: gravar cheio/r.json: ' .err || fail "-json: no error naming the JSON file"
 grep -q '^Relatório salvo em: ' .out || fail "-json: the HTML file should have been written first"
 [ -s novo.html ] || fail "-json: no HTML file"
+# The report itself is safe: the run says so and still shows its summary.
+grep -q '^O relatório HTML foi salvo; só o arquivo JSON não pôde ser gravado\.$' .out || fail "-json: no word that the HTML was saved"
+grep -q '^  Máquina: ' .out || fail "-json: no summary"
 expect_left_alone -json
 
 echo "ok: full volume, both files kept"

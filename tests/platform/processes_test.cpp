@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "base/text.h"
+
 namespace qv {
 namespace {
 
@@ -72,6 +74,13 @@ TEST(ParseProcessTable, ReadsEveryFieldAndSkipsProcessZero) {
     EXPECT_EQ(procs[1].PeakBytes, 300u << 20);
     EXPECT_EQ(procs[1].Path, "");
     EXPECT_EQ(procs[2].Name, "Árvore 🌳.exe") << "surrogate pairs decoded";
+}
+
+TEST(ParseProcessTable, KeepsABoundedName) {
+    auto procs = parse(table({{77, std::u16string(30000, u'n')}}));
+    ASSERT_EQ(procs.size(), 1u);
+    EXPECT_EQ(procs[0].Name, std::string(kMaxOutsideText - 1, 'n') + "\u2026");
+    EXPECT_EQ(procs[0].Exe, procs[0].Name);
 }
 
 TEST(ParseProcessTable, ProcessIdIsTheLow32BitsSigned) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "support/fake_registry.h"
 
 namespace {
@@ -83,6 +84,12 @@ TEST(DecodeRegistryValue, TextsEndAtTheirFirstZero) {
         {"odd byte, no zero", 1, {0x41, 0x00, 0x42}, RegType::String, "A"},
         {"empty", 1, {}, RegType::String, ""},
         {"only a zero", 1, {0, 0}, RegType::String, ""},
+        {"longer than the program keeps", 1, wide(std::u16string(50000, u'\u00e9')), RegType::String,
+         [] {
+             std::string s;
+             for (size_t i = 0; i + 1 < qv::kMaxOutsideText; ++i) s += "\u00e9";
+             return s + "\u2026";
+         }()},
     };
     for (const Case& c : cases) {
         RegValue v = qv::decodeRegistryValue(c.type, c.bytes);
@@ -103,6 +110,9 @@ TEST(DecodeRegistryValue, NumbersListsAndBytes) {
     EXPECT_EQ(multi.type, RegType::MultiString);
     EXPECT_EQ(multi.texts, (std::vector<std::string>{"a", "bc"}));
     EXPECT_EQ(decode(7, wide(u"sem fim")).texts, std::vector<std::string>{"sem fim"});
+    RegValue longOne = decode(7, wide(u"a\0"s + std::u16string(5000, u'b')));
+    ASSERT_EQ(longOne.texts.size(), 2u);
+    EXPECT_EQ(qv::utf8Length(longOne.texts[1]), qv::kMaxOutsideText);
     RegValue bin = decode(3, {1, 0, 2});
     EXPECT_EQ(bin.type, RegType::Binary);
     EXPECT_EQ(bin.bytes, (std::vector<std::uint8_t>{1, 0, 2}));

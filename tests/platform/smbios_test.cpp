@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "platform/firmware.h"
 
 namespace {
@@ -70,6 +71,10 @@ TEST(ParseSMBIOS, StringReferencesAndFields) {
 
     auto padded = qv::parseSMBIOS(header(1, 4) + text("  Acme  ") + Bytes{0, 0});
     EXPECT_EQ(padded[0].string(1), "Acme");
+
+    // The string set may run to the end of a 64 KiB table.
+    auto longOne = qv::parseSMBIOS(header(1, 4) + text(std::string(60000, 'M').c_str()) + Bytes{0, 0});
+    EXPECT_EQ(longOne[0].string(1), std::string(qv::kMaxOutsideText - 1, 'M') + "\u2026");
 }
 
 TEST(SMBIOSTableData, HeaderLength) {
@@ -85,6 +90,77 @@ TEST(SMBIOSTableData, HeaderLength) {
     EXPECT_EQ(qv::smbiosTableData(raw(7)), tableBytes);
     EXPECT_EQ(qv::smbiosTableData(raw(0xFFFFFFFF)), tableBytes);
     EXPECT_TRUE(qv::smbiosTableData(Bytes{0, 3, 4, 0, 1, 0, 0}).empty());
+}
+
+}  // namespace
+
+namespace {
+
+using S = qv::SecurityStatus;
+using qv::HardwareSecurity;
+
+TEST(HardwareSecurity, SettingsByteFieldByField) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        std::optional<HardwareSecurity> want;
+    };
+    auto security = [](std::uint8_t settings, std::uint8_t length = 5) {
+        Bytes b = header(24, length);
+        if (length > 4) b[4] = settings;
+        return b + Bytes{0, 0};
+    };
+    const Case cases[] = {
+        // power-on 01, keyboard 10, administrator 01, front panel 11
+        {"one of each", security(0b01'10'01'11), HardwareSecurity{S::Enabled, S::NotImplemented, S::Enabled, S::Unknown}},
+        {"all disabled", security(0x00), HardwareSecurity{S::Disabled, S::Disabled, S::Disabled, S::Disabled}},
+        {"all unknown", security(0xFF), HardwareSecurity{S::Unknown, S::Unknown, S::Unknown, S::Unknown}},
+        {"administrator only", security(0b00'00'01'00), HardwareSecurity{S::Disabled, S::Disabled, S::Enabled, S::Disabled}},
+        {"power-on only", security(0b01'00'00'10), HardwareSecurity{S::Enabled, S::Disabled, S::Disabled, S::NotImplemented}},
+        {"longer structure keeps its byte 4", security(0x40, 7), HardwareSecurity{S::Enabled, S::Disabled, S::Disabled, S::Disabled}},
+        {"too short for the settings byte", security(0x44, 4), std::nullopt},
+        {"a short one is skipped for the next", security(0x44, 4) + security(0x04), HardwareSecurity{S::Disabled, S::Disabled, S::Enabled, S::Disabled}},
+        {"first of two", security(0x40) + security(0x04), HardwareSecurity{S::Enabled, S::Disabled, S::Disabled, S::Disabled}},
+        {"after other structures", header(3, 9) + Bytes{0, 0} + security(0x04), HardwareSecurity{S::Disabled, S::Disabled, S::Enabled, S::Disabled}},
+        {"none in the table", header(3, 9) + Bytes{0, 0} + header(127, 4) + Bytes{0, 0}, std::nullopt},
+        {"past the end of table", header(127, 4) + Bytes{0, 0} + security(0x44), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto got = qv::hardwareSecurity(qv::parseSMBIOS(c.data));
+        ASSERT_EQ(got.has_value(), c.want.has_value()) << c.what;
+        if (!got) continue;
+        EXPECT_EQ(got->PowerOnPassword, c.want->PowerOnPassword) << c.what;
+        EXPECT_EQ(got->KeyboardPassword, c.want->KeyboardPassword) << c.what;
+        EXPECT_EQ(got->AdminPassword, c.want->AdminPassword) << c.what;
+        EXPECT_EQ(got->FrontPanelReset, c.want->FrontPanelReset) << c.what;
+    }
+}
+
+TEST(ChassisAssetTag, StringAtOffsetEight) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        std::optional<std::string> want;
+    };
+    // A System Enclosure whose asset tag field names string ref.
+    auto enclosure = [](std::uint8_t ref, Bytes strings, std::uint8_t length = 0x15) {
+        Bytes b = header(3, length, 0);
+        if (length > 8) b[8] = ref;
+        return b + (strings.empty() ? Bytes{0, 0} : strings + Bytes{0});
+    };
+    const Case cases[] = {
+        {"third string", enclosure(3, text("Acme") + Bytes{0} + text("SN1") + Bytes{0} + text(" PAT-0042 ") + Bytes{0}), "PAT-0042"},
+        {"no reference", enclosure(0, text("Acme") + Bytes{0}), ""},
+        {"reference past the strings", enclosure(4, text("Acme") + Bytes{0}), ""},
+        {"placeholder kept as written", enclosure(1, text("No Asset Tag") + Bytes{0}), "No Asset Tag"},
+        {"SMBIOS 2.0 length 9 holds it", enclosure(1, text("TAG") + Bytes{0}, 9), "TAG"},
+        {"too short for the field", enclosure(1, text("TAG") + Bytes{0}, 8), std::nullopt},
+        {"no enclosure", header(1, 8) + Bytes{0, 0}, std::nullopt},
+        {"first enclosure wins", enclosure(1, text("A") + Bytes{0}) + enclosure(1, text("B") + Bytes{0}), "A"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qv::chassisAssetTag(qv::parseSMBIOS(c.data)), c.want) << c.what;
+    }
 }
 
 }  // namespace

@@ -62,11 +62,12 @@ TEST(DefaultFilename, PadsTheTimeToTwoDigits) {
     EXPECT_EQ(DefaultFilename(withHost("pc"), at(2026, 12, 31, 0, 0)), "relatorio-pc-2026-12-31_0000.html");
 }
 
-TEST(PageTemplate, ShippedPageHoldsExactlyTheFiveInsertionPoints) {
+TEST(PageTemplate, ShippedPageHoldsExactlyItsInsertionPoints) {
     ASSERT_FALSE(prepareTemplate()) << prepareTemplate().message();
     auto t = PageTemplate::parse(embeddedTemplate());
     ASSERT_TRUE(t.ok());
-    EXPECT_EQ(t->insertionPoints(), (std::vector<std::string>{"Title", "Hostname", "GeneratedAt", "Version", "JSON"}));
+    EXPECT_EQ(t->insertionPoints(),
+              (std::vector<std::string>{"Title", "Hostname", "GeneratedAt", "Version", "NotesKey", "JSON"}));
 }
 
 TEST(PageTemplate, SubstitutesVerbatimAndRefusesUnknownMarkers) {
@@ -113,22 +114,87 @@ TEST(Render, ReportTextsCannotCloseTheDataElement) {
     r.Notes.push_back("</SCRIPT >\u2028\u2029&");
     StringWriter out;
     ASSERT_FALSE(Render(out, r, at(2026, 1, 1, 0, 0)));
-    std::string data = between(out.text(), "type=\"application/json\">", "</script>");
+    std::string data = between(out.text(), "<script id=\"report-data\" type=\"application/json\">", "</script>");
     EXPECT_EQ(data.find_first_of("<>&"), std::string::npos);
     EXPECT_NE(data.find("\\u003c/script\\u003e"), std::string::npos);
     EXPECT_NE(data.find("\\u2028\\u2029\\u0026"), std::string::npos);
-    // The page still has exactly its two script elements.
+    // The page still has exactly its three script elements.
     size_t closes = 0;
     for (size_t p = out.text().find("</script>"); p != std::string::npos; p = out.text().find("</script>", p + 1))
         ++closes;
-    EXPECT_EQ(closes, 2u);
+    EXPECT_EQ(closes, 3u);
 }
 
-TEST(Render, EmptyHostIsUnknown) {
+TEST(Render, EveryPageGetsANewNotesKey) {
+    StringWriter first, second;
+    ASSERT_FALSE(Render(first, withHost("pc"), at(2026, 1, 1, 0, 0)));
+    ASSERT_FALSE(Render(second, withHost("pc"), at(2026, 1, 1, 0, 0)));
+    const std::string open = "<script id=\"notes-key\" type=\"application/json\">";
+    std::string a = between(first.text(), open, "</script>"), b = between(second.text(), open, "</script>");
+    // A JSON string of 32 bytes in hex, before the report's data.
+    ASSERT_EQ(a.size(), 66u) << a;
+    EXPECT_EQ(a.front(), '"');
+    EXPECT_EQ(a.back(), '"');
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef", 1), 65u) << a;
+    EXPECT_NE(a, b);
+    EXPECT_LT(first.text().find(open), first.text().find("<script id=\"report-data\""));
+}
+
+// The policy is the head's first element and allows exactly what the page
+// holds: a script or a style sheet changed after the build would not run.
+TEST(Render, PageCarriesAStrictContentSecurityPolicy) {
     StringWriter out;
-    ASSERT_FALSE(Render(out, withHost(""), at(2026, 1, 1, 0, 0)));
-    EXPECT_EQ(between(out.text(), "<title>", "</title>"), "Inventário de hardware – desconhecido");
-    EXPECT_EQ(between(out.text(), "<span class=\"brand-host\">", "</span>"), "desconhecido");
+    ASSERT_FALSE(Render(out, withHost("pc"), at(2026, 1, 1, 0, 0)));
+    const std::string& page = out.text();
+    const std::string head = "<head>\n<meta http-equiv=\"Content-Security-Policy\" content=\"";
+    ASSERT_NE(page.find(head), std::string::npos);
+    std::string policy = between(page, head, "\">");
+    for (const char* part : {"default-src 'none'; script-src 'sha256-", "; style-src 'sha256-", "connect-src 'none'",
+                             "form-action 'none'", "base-uri 'none'"})
+        EXPECT_NE(policy.find(part), std::string::npos) << part << " in " << policy;
+    for (const char* never : {"unsafe-inline", "unsafe-eval", "http", "*"})
+        EXPECT_EQ(policy.find(never), std::string::npos) << never << " in " << policy;
+    // One source per script that runs and per style element (the page's and the laudo's).
+    auto count = [&](const std::string& s, const std::string& what) {
+        size_t n = 0;
+        for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+        return n;
+    };
+    std::string scripts = between(policy, "script-src ", ";"), styles = between(policy, "style-src ", ";");
+    EXPECT_EQ(count(scripts, "'sha256-"), 1u) << scripts;
+    EXPECT_EQ(count(styles, "'sha256-"), 2u) << styles;
+    // The laudo's, the second, handed to the page's script.
+    EXPECT_NE(page.find("data-hash=\"" + styles.substr(styles.find(' ') + 1) + "\""), std::string::npos) << styles;
+}
+
+// The title and the sidebar: "desconhecido" without a name, the copy's own
+// words in an anonymous copy, and at most 200 characters of a long name (the
+// data keeps it whole).
+TEST(Render, HostLineOfUnknownAnonymousAndLongNames) {
+    Report anonymous = withHost("");
+    anonymous.Tool.Anonymous = true;
+    const std::string longName = std::string(100000, 'H');
+    struct Case { Report report; std::string want; };
+    const Case cases[] = {
+        {withHost(""), "desconhecido"},
+        {anonymous, "cópia sem dados pessoais"},
+        {withHost(longName), std::string(199, 'H') + "\u2026"},
+    };
+    for (const Case& c : cases) {
+        StringWriter out;
+        ASSERT_FALSE(Render(out, c.report, at(2026, 1, 1, 0, 0)));
+        EXPECT_EQ(between(out.text(), "<title>", "</title>"), "Inventário de hardware – " + c.want);
+        EXPECT_EQ(between(out.text(), "<span class=\"brand-host\">", "</span>"), c.want);
+    }
+    StringWriter out;
+    ASSERT_FALSE(Render(out, withHost(longName), at(2026, 1, 1, 0, 0)));
+    EXPECT_NE(out.text().find("\"hostname\":\"" + longName + "\""), std::string::npos);
+}
+
+TEST(DefaultFilename, AnAnonymousCopyCarriesNoComputerName) {
+    Report r = withHost("PC-JOAO");
+    r.Tool.Anonymous = true;
+    EXPECT_EQ(DefaultFilename(r, at(2026, 12, 1, 15, 25)), "relatorio-anonimo-2026-12-01_1525.html");
 }
 
 TEST(Render, NonFiniteFloatIsASerialisationErrorAndWritesNothing) {

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "support/fake_firmware.h"
 #include "support/fake_listing.h"
+#include "support/fake_ownership.h"
 #include "support/fake_pdh.h"
 #include "support/fake_processes.h"
 #include "support/fake_registry.h"
@@ -40,7 +41,9 @@ struct FakePlatform {
     FakeVolumes volumes;
     FakeScanLister scanLister;
     NoRawVolumes rawVolumes;
-    Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister, rawVolumes};
+    FakeOwnership ownership;
+    Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister, rawVolumes,
+                      ownership};
 };
 
 }  // namespace qv

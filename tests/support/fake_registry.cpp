@@ -67,6 +67,13 @@ Error FakeRegistry::openKey(RegRoot root, std::string_view path) {
     return Error();
 }
 
+Result<bool> FakeRegistry::keyExists(RegRoot root, std::string_view path) {
+    Key* key = find(root, path);
+    if (!key) return false;
+    if (!key->denied.empty()) return Error(key->denied);
+    return true;
+}
+
 Result<RegValue> FakeRegistry::value(RegRoot root, std::string_view path, std::string_view name) {
     if (Error err = openKey(root, path)) return err;
     for (const auto& [n, v] : find(root, path)->values)

@@ -19,6 +19,7 @@ public:
     void deny(RegRoot root, std::string_view path, std::string errorText);
 
     Error openKey(RegRoot root, std::string_view path) override;
+    Result<bool> keyExists(RegRoot root, std::string_view path) override;
     Result<RegValue> value(RegRoot root, std::string_view path, std::string_view name) override;
     Result<std::vector<std::string>> subkeys(RegRoot root, std::string_view path) override;
     Result<std::vector<std::string>> valueNames(RegRoot root, std::string_view path) override;

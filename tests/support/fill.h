@@ -20,6 +20,8 @@ void fillValue(T& v, int& seed, int depth) {
         v = "v" + std::to_string(seed) + " ação <&> \"q\"";
     } else if constexpr (std::is_same_v<T, Level>) {
         v = static_cast<Level>(1 + seed % static_cast<int>(Level::Limited));  // every word but the empty one
+    } else if constexpr (std::is_same_v<T, Presence>) {
+        v = static_cast<Presence>(1 + seed % 2);  // "absent" or "present", never the default
     } else if constexpr (std::is_same_v<T, bool>) {
         v = seed % 2 == 0;
     } else if constexpr (std::is_integral_v<T>) {

@@ -20,6 +20,12 @@ std::string RecordingConsole::readLine() {
     return line;
 }
 
+bool RecordingConsole::toConsole(std::string_view text) {
+    if (!hasWindow) return false;
+    window_.append(text);
+    return true;
+}
+
 TaskDialogOutcome RecordingConsole::taskDialog(const TaskDialogConfig& config) {
     ShownTaskDialog shown{config, decoded(config.pszWindowTitle), decoded(config.pszMainInstruction),
                           decoded(config.pszContent), {}};

@@ -27,7 +27,8 @@ after(async () => { await ctx.close(); });
 const AXE_TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'];
 
 async function violations(page) {
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: AXE });
+  // Evaluated by the test, not as a script element, which the page's policy refuses.
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(AXE);
   return page.evaluate(async tags => {
     const r = await window.axe.run(document, { runOnly: { type: 'tag', values: tags } });
     return r.violations.map(v => v.id + ': ' + v.nodes.slice(0, 5).map(n => n.target.join(' ')).join(', '));
@@ -69,6 +70,17 @@ test('the full report passes axe in both themes, on a phone and in print', async
   await page.close();
 });
 
+test('an anonymous copy, with its banner and labels, passes axe', async () => {
+  const out = path.join(workDir, 'anonimo.html');
+  execFileSync(process.env.QUORVEX_NATIVE_BIN, ['-render', complete.replace(/\.html$/, '.json'), '-anonimo', '-no-open', '-o', out],
+    { stdio: 'pipe' });
+  const { page, log } = await open(ctx, out);
+  assert.ok(await page.locator('#anon-banner').isVisible());
+  await audit(page, 'anonymous copy');
+  assert.deepEqual(log.errors, []);
+  await page.close();
+});
+
 test('the purchase section with a guided test open passes axe', async () => {
   const { page, log } = await open(ctx, buyer);
   // The keyboard test: the window with the most to show.
@@ -103,6 +115,54 @@ test('no fixture widens the page on a phone, and wide grids scroll inside their 
   const total = grid.locator('thead th:text-is("Total")');
   await total.scrollIntoViewIfNeeded();
   assert.ok(await total.isVisible());
+  await page.close();
+});
+
+// A report whose storage grids are wider than a phone: many partitions with
+// long names, many SATA ports.
+function manyDisks() {
+  const r = fixture('complete.json');
+  r.storage.partitions = Array.from({ length: 12 }, (_, i) => ({
+    device: `\\\\?\\Volume{0000000${i}-aaaa-bbbb-cccc-dddddddddddd}`, mountpoint: String.fromCharCode(67 + i) + ':',
+    fstype: i % 3 ? 'NTFS' : 'exFAT', totalBytes: 1e12 + i * 1e9, usedBytes: 4e11, freeBytes: 6e11, usedPercent: 40 + i,
+  }));
+  r.upgrades.sataPorts = Array.from({ length: 8 }, (_, i) => ({ port: String(i), id: `PCI\\VEN_8086&DEV_A352&SUBSYS_86941043 porta ${i}`,
+    used: i < 3, device: i < 3 ? 'Samsung SSD 870 EVO 1TB ' + i : '', speed: i < 3 ? '6 Gb/s' : '', maxSpeed: '6 Gb/s' }));
+  r.upgrades.sataConnectors = ['SATA6G_1', 'SATA6G_2', 'SATA6G_3', 'SATA6G_4'];
+  return r;
+}
+
+test('a report with many partitions and SATA ports passes axe; every box that scrolls is reached and scrolled by keyboard', async () => {
+  const { page, log } = await open(ctx, render(manyDisks(), 'many-disks'));
+  // Every card drawn, as if each were in sight: their boxes are measured. The
+  // wide window is audited with the other fixtures.
+  await page.evaluate(() => { for (const c of document.querySelectorAll('.card')) c.classList.add('drawn'); });
+  await page.setViewportSize({ width: 390, height: 800 });
+  await mapsFit(page);
+  for (const theme of ['dark', 'light']) {
+    await setTheme(page, theme);
+    assert.deepEqual(await violations(page), [], `many disks, ${theme}, 390 px`);
+    assert.deepEqual(await pageWidth(page), [390, 390], `many disks, ${theme}: the page is wider than the phone`);
+  }
+  const boxes = page.locator('.grid-wrap[tabindex="0"]');
+  await page.waitForFunction(() => document.querySelectorAll('.grid-wrap[tabindex="0"]').length > 0);
+  const state = () => page.$$eval('.grid-wrap', ws => ws.map(w => [w.scrollWidth > w.clientWidth + 1, w.getAttribute('tabindex')]));
+  // Focusable exactly while it scrolls, named after its card.
+  assert.deepEqual((await state()).filter(([scrolls, tab]) => scrolls !== (tab === '0')), []);
+  const storage = page.locator('#sec-armazenamento .grid-wrap[tabindex="0"]');
+  assert.equal(await storage.count(), 2, 'SATA ports and partitions');
+  assert.deepEqual(await storage.evaluateAll(ws => ws.map(w => [w.getAttribute('role'), w.getAttribute('aria-label')])),
+    [['group', 'Portas SATA — 8 na controladora, 5 livres'], ['group', 'Partições / volumes montados']]);
+  const first = await boxes.count();
+  await page.focus('#search');
+  await tabTo(page, '#sec-armazenamento .grid-wrap[tabindex="0"]', 300);
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(() => document.activeElement.scrollLeft > 0);
+  // On a wide window the same boxes fit and are no stops.
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.waitForFunction(n => document.querySelectorAll('.grid-wrap[tabindex="0"]').length < n, first);
+  assert.deepEqual((await state()).filter(([scrolls, tab]) => scrolls !== (tab === '0')), []);
+  assert.deepEqual(log.errors, []);
   await page.close();
 });
 

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launch, open, render, fixture, workDir } from './helpers.mjs';
+import { launch, open, render, withData, fixture, workDir } from './helpers.mjs';
 import { PAYLOADS, poison } from './hostile.mjs';
 
 const BIN = process.env.QUORVEX_NATIVE_BIN;
@@ -166,29 +166,92 @@ const BROKEN = [
     '</script><script>window.__pwned=1</script>"}}</script></html>', /^Não deu para comparar: .*JSON/],
 ];
 
-test('every file that is not a report ends in the alert and leaves the page as it was', async () => {
+test('every file that is not a report ends in the alert and an empty box; the page is otherwise as it was', async () => {
   const { page, log } = await open(ctx, A.html);
   const files = BROKEN.map(([, name, text]) => { const f = path.join(workDir, name); fs.writeFileSync(f, text); return f; });
-  // First with no comparison shown, then over one that is.
+  // First with no comparison shown, then each over one that is: none may
+  // leave an earlier comparison under its file name.
   await Promise.all([page.waitForEvent('dialog'), page.setInputFiles('#cmp-file', files[0])]);
   assert.equal(log.dialogs.length, 1);
   assert.equal(await page.$eval('#cmp', el => [el.hidden, el.childElementCount].join()), 'true,0');
   log.dialogs.length = 0;
-  await choose(page, B.json);
-  await page.waitForSelector('#cmp:not([hidden]) table');
-  const shown = await page.innerHTML('#cmp');
   const content = await page.innerHTML('#content');
   for (let k = 0; k < BROKEN.length; k++) {
     const [name, , , want] = BROKEN[k];
+    await choose(page, B.json);
     await Promise.all([page.waitForEvent('dialog'), choose(page, files[k], { fails: true })]);
     assert.equal(log.dialogs.length, 1, name);
     assert.equal(log.dialogs[0].type, 'alert', name);
     assert.match(log.dialogs[0].message, want, name);
     log.dialogs.length = 0;
-    assert.equal((await page.innerHTML('#cmp')).replace(' data-old="1"', ''), shown, name);
+    assert.equal(await page.$eval('#cmp', el => [el.hidden, el.childElementCount].join()), 'true,0', name);
   }
   assert.equal(await page.innerHTML('#content'), content);
   assert.equal(await page.evaluate(() => window.__pwned), undefined);
+  assert.deepEqual(log.errors, []);
+  await page.close();
+});
+
+test('a file above 32 MB is refused before it is read, and clears the box', async () => {
+  // Counts the reads; the file is sparse, so it costs no disk.
+  const spy = () => {
+    window.__reads = 0;
+    const text = Blob.prototype.text;
+    Blob.prototype.text = function () { window.__reads++; return text.call(this); };
+  };
+  const big = path.join(workDir, 'enorme.json');
+  fs.writeFileSync(big, '');
+  fs.truncateSync(big, 32e6 + 1);
+  const { page, log } = await open(ctx, A.html, { init: spy });
+  await choose(page, B.json);
+  await Promise.all([page.waitForEvent('dialog'), choose(page, big, { fails: true })]);
+  assert.deepEqual(log.dialogs.map(d => d.message),
+    ['Não deu para comparar: o arquivo tem 32 MB, mais do que um relatório do quorvex chega a ter (o limite é 32 MB)']);
+  assert.equal(await page.evaluate(() => window.__reads), 1, 'only the report of the first choice was read');
+  assert.equal(await page.$eval('#cmp', el => [el.hidden, el.childElementCount].join()), 'true,0');
+  // The limit itself still passes the size check.
+  fs.truncateSync(big, 32e6);
+  await Promise.all([page.waitForEvent('dialog'), choose(page, big, { fails: true })]);
+  assert.match(log.dialogs[1].message, /^Não deu para comparar: (?!o arquivo tem)/);
+  assert.equal(await page.evaluate(() => window.__reads), 2);
+  assert.deepEqual(log.errors, []);
+  await page.close();
+});
+
+test('values that cannot become text, in either report, leave their cells empty and break nothing', async () => {
+  const odd = { toString: 1 };
+  const b = machineB();
+  b.software.programs.push({ name: odd, version: '1' }, { name: 'Lista', version: [[1]] }, { name: [odd], version: odd });
+  b.storage.partitions.push({ mountpoint: odd, usedBytes: odd, totalBytes: 1 });
+  Object.assign(b.board, { systemUUID: odd, systemSerial: { toString: 'x', valueOf: 'y' } });
+  b.cpu.model = { constructor: 1, toString: 1 };
+  b.system.collectedAt = odd;
+  b.summary = { hasOwnProperty: 1, board: odd, os: '__proto__' };
+  const other = path.join(workDir, 'estranho.json');
+  // Keys JSON.parse keeps as the report's own, which a careless copy would
+  // take for the prototype.
+  // And a nesting no JSON reader of the program would take (it stops at 512
+  // levels), cut where the program would stop.
+  const deep = n => '['.repeat(n) + ']'.repeat(n);
+  fs.writeFileSync(other, '{"__proto__":{"polluted":1},"constructor":{"prototype":{"polluted":1}},"fundo":' + deep(200000) + ',' +
+    JSON.stringify(b).slice(1));
+  // This page's own report holds such values too: it travels in the same kind of file.
+  const a = machineA();
+  a.software.programs.push({ name: odd, version: odd });
+  a.storage.partitions.push({ mountpoint: odd, usedBytes: 1, totalBytes: 1 });
+  const { page, log } = await open(ctx, withData(A.html, JSON.stringify(a), 'cmp-odd'));
+  await choose(page, other);
+  const rows = await table(page);
+  const byLabel = new Map(rows.map(r => [r.cells[0], r.cells.slice(1)]));
+  assert.equal(byLabel.get('Processador')[1], '—');
+  assert.equal(byLabel.get('Número de série')[1], '—');
+  assert.equal(byLabel.get('Coletado em')[1], '—');
+  assert.equal(byLabel.get('Sistema')[1], '__proto__');
+  assert.deepEqual(byLabel.get('Só em um dos relatórios'), ['Só aqui', 'Lista\nSó lá']);
+  assert.deepEqual(rows.flatMap(r => r.cells).filter(c => /object|function|undefined|NaN/.test(c)), []);
+  assert.match(await page.textContent('.cmp-lead'), /^Computadores diferentes/);
+  assert.equal(await page.evaluate(() => ({}).polluted), undefined);
+  assert.deepEqual(log.dialogs, []);
   assert.deepEqual(log.errors, []);
   await page.close();
 });

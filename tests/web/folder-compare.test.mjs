@@ -263,7 +263,8 @@ test('the card and the coloured map pass axe in both themes, on a desktop and a 
   const { page, log } = await open(ctx, later);
   await compare(page, jsonFile(earlierReport(), 'anterior'));
   await page.click('.tm-growth[data-tm="0"] .tmg-toggle');
-  await page.addScriptTag({ content: AXE });
+  // Evaluated by the test, not as a script element, which the page's policy refuses.
+  await page.evaluate(AXE);
   for (const theme of ['dark', 'light']) {
     await page.evaluate(t => setTheme(t), theme);
     for (const width of [1280, 390]) {

@@ -2,6 +2,7 @@
 // (quorvex -render), then opened from disk in headless Chromium.
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -30,15 +31,23 @@ export function render(report, name = 'r') {
   return base + '.html';
 }
 
-// A copy of a program-written page whose data element holds other JSON text,
-// for data the program itself would never write (older or partial reports).
-export function withData(htmlFile, jsonText, name = 'd') {
-  const html = fs.readFileSync(htmlFile, 'utf8');
-  const open = '<script id="report-data" type="application/json">';
+// The text between an element's opening tag and the next closing script tag.
+function replaceElement(html, open, text) {
   const a = html.indexOf(open) + open.length;
   const b = html.indexOf('</script>', a);
+  return html.slice(0, a) + text + html.slice(b);
+}
+
+// A copy of a program-written page whose data element holds other JSON text,
+// for data the program itself would never write (older or partial reports).
+// Like a page the program wrote, it gets a notes key of its own unless one is
+// given (a hex text, or null for a page without one).
+export function withData(htmlFile, jsonText, name = 'd', { key = crypto.randomBytes(32).toString('hex') } = {}) {
+  let html = fs.readFileSync(htmlFile, 'utf8');
+  html = replaceElement(html, '<script id="report-data" type="application/json">', jsonText);
+  html = replaceElement(html, '<script id="notes-key" type="application/json">', JSON.stringify(key));
   const out = path.join(work, `${name}-${++serial}.html`);
-  fs.writeFileSync(out, html.slice(0, a) + jsonText + html.slice(b));
+  fs.writeFileSync(out, html);
   return out;
 }
 
@@ -81,13 +90,21 @@ export async function withPausedClock(page, steps) {
   }
 }
 
+// Reports every breach of the page's Content-Security-Policy as a console error.
+export function watchPolicy() {
+  document.addEventListener('securitypolicyviolation', e =>
+    console.error(`securitypolicyviolation: ${e.violatedDirective} ${e.blockedURI} ${e.sample}`));
+}
+
 // Opens a page file and records what a test checks afterwards: uncaught
-// errors, console errors, dialogs and every request the page made.
+// errors, console errors (breaches of the page's policy among them), dialogs
+// and every request the page made.
 export async function open(ctx, file, { init, initArg, hash = '' } = {}) {
   const page = await ctx.newPage();
   const log = { errors: [], dialogs: [], requests: [] };
   page.on('pageerror', e => log.errors.push(String(e.message || e)));
   page.on('console', m => { if (m.type() === 'error') log.errors.push(m.text()); });
+  await page.addInitScript(watchPolicy);
   page.on('request', r => log.requests.push(r.url()));
   page.on('dialog', d => { log.dialogs.push({ type: d.type(), message: d.message(), value: d.defaultValue() }); d.dismiss().catch(() => {}); });
   if (init) await page.addInitScript(init, initArg);

@@ -93,7 +93,7 @@ test('the summary block shows its cards in order with levels and copy texts', as
   await page.close();
 });
 
-test('the Sistema section shows the system card and the licence card variants', async () => {
+test('the Sistema section shows the system card, the licence card variants and the ownership card', async () => {
   const base = fixture('full.json');
   const cases = [
     ['activated', base.license, ['Licença do Windows', 'Ativado', 'ok']],
@@ -105,7 +105,8 @@ test('the Sistema section shows the system card and the licence card variants', 
   for (const [name, license, want] of cases) {
     const { page } = await open(ctx, render({ ...base, license }, 'lic'));
     const cards = page.locator('#sec-sistema .card');
-    assert.equal(await cards.count(), want ? 2 : 1, name);
+    assert.deepEqual(await cards.evaluateAll(cs => cs.map(c => c.querySelector('h3') ? c.querySelector('h3').firstChild.textContent : '')),
+      want ? ['', 'Licença do Windows', 'Vínculos do dono anterior'] : ['', 'Vínculos do dono anterior'], name);
     if (want) {
       const card = cards.nth(1);
       assert.equal(await card.locator('h3').evaluate(h => h.firstChild.textContent), want[0], name);

@@ -66,7 +66,7 @@ test('the purchase section shows the checks, the temperature state, the guided t
   const { page, log } = await open(ctx, pageOf(buyerReport(), 'sec'));
   const sec = page.locator('#sec-compra');
   assert.deepEqual(await sec.locator('.card-h').evaluateAll(hs => hs.map(h => h.firstChild.textContent)),
-    ['Verificações automáticas', 'Teste de temperatura', 'Testes guiados', 'Laudo para compartilhar']);
+    ['Verificações automáticas', 'Vínculos do dono anterior', 'Teste de temperatura', 'Testes guiados', 'Laudo para compartilhar']);
   assert.equal(await sec.locator('.verdict').innerText(), '1 problema(s) encontrado(s)');
   assert.match(await sec.locator('.verdict').getAttribute('class'), /bad/);
   assert.deepEqual(await sec.locator('.check .badge').allTextContents(), ['Bom', 'Atenção', 'Problema', 'Confira']);
@@ -80,7 +80,8 @@ test('the purchase section shows the checks, the temperature state, the guided t
   assert.deepEqual(await sec.locator('.gt').evaluateAll(gs => gs.map(g => [...g.querySelectorAll('button')].map(b => b.textContent).join('|'))),
     [...Array(5).fill('Começar|Funcionou|Com defeito'), 'Funcionou|Com defeito']);
   assert.equal(await sec.locator('.test-note').first().getAttribute('placeholder'), 'Observação (opcional)');
-  assert.deepEqual(await sec.locator('.laudo button').allTextContents(), [' Copiar laudo', 'Baixar laudo (HTML)', 'Imprimir / PDF']);
+  assert.deepEqual(await sec.locator('.laudo button').allTextContents(),
+    [' Copiar laudo', 'Baixar laudo (HTML)', 'Imprimir / PDF', 'Apagar anotações deste computador']);
   assert.match(await sec.locator('.laudo-note').textContent(), /Ele não inclui números de série nem nomes de usuário\.$/);
   // Printing leaves out the note fields and the laudo block.
   await page.emulateMedia({ media: 'print' });
@@ -99,10 +100,17 @@ test('the purchase section shows the checks, the temperature state, the guided t
   await o.page.close();
 });
 
-test('guided results and notes are saved per report, restored on reopening, and cleared by a second press', async () => {
+// Everything the browser keeps for file pages, as any other page would list it.
+const stored = page => page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
+const notesOf = all => Object.entries(all).filter(([k]) => k.startsWith('quorvex-compra-'));
+// The saved state is read after the page is drawn; the saves run in order after each change.
+const loaded = page => page.waitForSelector('.gt-list:not([aria-busy])');
+const saved = page => page.evaluate(() => notes.queue);
+const onButtons = page => page.$$eval('.gt-res.on', bs => bs.map(b => b.dataset.gt + ':' + b.dataset.gtAct));
+
+test('guided results and notes are sealed per page, restored on reopening, and cleared by a second press', async () => {
   const r = buyerReport();
   const file = pageOf(r, 'state');
-  const key = 'quorvex-compra-PC-SALA-2026-03-10T09:15:42-03:00';
   const { page, log } = await open(ctx, file, { init: clipboardSpy });
   const btn = (id, act) => page.locator(`.gt-res[data-gt="${id}"][data-gt-act="${act}"]`);
   await btn('tela', 'ok').click();
@@ -112,52 +120,174 @@ test('guided results and notes are saved per report, restored on reopening, and 
   await btn('usb', 'ok').click();
   await page.fill('.test-note[data-gt="teclado"]', 'tecla Ç falha às vezes');
   await page.fill('#laudo-obs', 'Carcaça com riscos.\nDobradiça firme.');
-  assert.deepEqual(JSON.parse(await page.evaluate(k => localStorage.getItem(k), key)), {
-    tests: { tela: { r: '', note: '' }, teclado: { r: 'no', note: 'tecla Ç falha às vezes' }, usb: { r: 'ok', note: '' } },
-    obs: 'Carcaça com riscos.\nDobradiça firme.',
-  });
+  await saved(page);
+  // One value, under a name that says nothing of the computer, holding nothing readable.
+  const entries = notesOf(await stored(page));
+  assert.equal(entries.length, 1);
+  assert.match(entries[0][0], /^quorvex-compra-[0-9a-f]{32}$/);
+  const box = JSON.parse(entries[0][1]);
+  assert.deepEqual(Object.keys(box), ['v', 'iv', 'data']);
+  for (const clue of ['PC-SALA', 'Dell', 'tecla', 'Carcaça', 'teclado', 'usb', 'obs']) assert.ok(!entries[0].join().includes(clue), clue);
   const lines = (await copiedLaudo(page)).split('\n');
   assert.deepEqual(lines.slice(lines.indexOf('Testes guiados')), ['Testes guiados', '- [Não testado] Tela',
     '- [Com defeito] Teclado: tecla Ç falha às vezes', '- [Não testado] Câmera', '- [Não testado] Microfone',
     '- [Não testado] Alto-falantes', '- [Funcionou] Portas USB', '', 'Observações', 'Carcaça com riscos.', 'Dobradiça firme.']);
 
   await page.reload();
-  const on = () => page.$$eval('.gt-res.on', bs => bs.map(b => b.dataset.gt + ':' + b.dataset.gtAct));
-  assert.deepEqual(await on(), ['teclado:no', 'usb:ok']);
+  await loaded(page);
+  assert.deepEqual(await onButtons(page), ['teclado:no', 'usb:ok']);
   assert.equal(await page.inputValue('.test-note[data-gt="teclado"]'), 'tecla Ç falha às vezes');
   assert.equal(await page.inputValue('#laudo-obs'), 'Carcaça com riscos.\nDobradiça firme.');
   assert.deepEqual(await page.$$eval('.gt-res[aria-pressed="true"]', bs => bs.length), 2);
-
-  // The same machine at another time has a state of its own; a damaged value starts clean.
-  const later = structuredClone(r);
-  later.system.collectedAt = '2026-04-02T18:00:00-03:00';
-  for (const [name, f, init] of [['later report', pageOf(later, 'later'), null],
-    ['damaged value', file, () => localStorage.setItem('quorvex-compra-PC-SALA-2026-03-10T09:15:42-03:00', '{"tests":[1,2')],
-    ['odd shapes', file, () => localStorage.setItem('quorvex-compra-PC-SALA-2026-03-10T09:15:42-03:00',
-      '{"tests":{"tela":{"r":"<b>","note":7},"__proto__":{"r":"ok"}},"obs":["x"]}')]]) {
-    const p = await open(ctx, f, { init });
-    assert.deepEqual(await p.page.$$eval('.gt-res.on', bs => bs.length), 0, name);
-    assert.equal(await p.page.inputValue('#laudo-obs'), '', name);
-    assert.deepEqual(p.log.errors, [], name);
-    await p.page.close();
-  }
+  // A new page of the same machine and moment (the program run again on the
+  // same data) has notes of its own.
+  const again = await open(ctx, pageOf(r, 'again'));
+  await loaded(again.page);
+  assert.deepEqual(await onButtons(again.page), []);
+  await again.page.close();
   assert.deepEqual(log.errors, []);
   await page.close();
 });
 
-test('the page works when local storage is refused, remembering nothing', async () => {
+test('another page finds no readable note; a changed or moved value is refused; plain notes of older pages are sealed', async () => {
+  const r = buyerReport();
+  const mine = pageOf(r, 'mine'), theirs = pageOf(r, 'theirs');
+  const fill = async (file, note) => {
+    const { page } = await open(ctx, file);
+    await page.click('.gt-res[data-gt="camera"][data-gt-act="ok"]');
+    await page.fill('#laudo-obs', note);
+    await saved(page);
+    const name = await page.evaluate(() => notes.name);
+    await page.close();
+    return name;
+  };
+  const myName = await fill(mine, 'vendedor: Zé, tel 99999-0000, preço R$ 1.500');
+  const theirName = await fill(theirs, 'outro');
+
+  // Any other file of this browser lists the values and can rewrite them.
+  const other = path.join(workDir, 'outra-pagina.html');
+  fs.writeFileSync(other, '<!DOCTYPE html><title>x</title><p>x</p>');
+  const spy = await ctx.newPage();
+  await spy.goto('file://' + other);
+  const seen = JSON.stringify(await stored(spy));
+  for (const clue of ['PC-SALA', 'vendedor', '99999', '1.500', 'camera', '"ok"']) assert.ok(!seen.includes(clue), clue);
+
+  const reopen = async file => {
+    const p = await open(ctx, file);
+    await loaded(p.page);
+    const state = { on: await onButtons(p.page), obs: await p.page.inputValue('#laudo-obs'),
+      warn: await p.page.locator('.gt-warn').allTextContents() };
+    assert.deepEqual(p.log.errors, []);
+    await p.page.close();
+    return state;
+  };
+  const damaged = ['As anotações guardadas para este relatório foram alteradas fora dele e não puderam ser lidas. ' +
+    'Os testes guiados começam de novo.'];
+  assert.deepEqual(await reopen(mine), { on: ['camera:ok'], obs: 'vendedor: Zé, tel 99999-0000, preço R$ 1.500', warn: [] });
+  const original = await spy.evaluate(n => localStorage.getItem(n), myName);
+  const tamper = [
+    ['a byte changed', n => { const b = JSON.parse(localStorage.getItem(n)); b.data = (b.data[0] === 'A' ? 'B' : 'A') + b.data.slice(1); localStorage.setItem(n, JSON.stringify(b)); }],
+    ['another page\'s value moved in', ([n, from]) => localStorage.setItem(n, localStorage.getItem(from))],
+    ['plain notes written in', n => localStorage.setItem(n, '{"tests":{"tela":{"r":"ok","note":""}},"obs":"falso"}')],
+  ];
+  for (const [name, how] of tamper) {
+    await spy.evaluate(([n, v]) => localStorage.setItem(n, v), [myName, original]);
+    await spy.evaluate(how, name.startsWith('another') ? [myName, theirName] : myName);
+    assert.deepEqual(await reopen(mine), { on: [], obs: '', warn: damaged }, name);
+  }
+
+  // Notes an older page kept in plain text under the computer's name and
+  // moment: this report's are read and sealed, and the plain copy goes; a
+  // damaged or odd one gives what can be read of it.
+  const legacy = 'quorvex-compra-PC-SALA-2026-03-10T09:15:42-03:00';
+  const cases = [
+    ['plain notes', '{"tests":{"teclado":{"r":"no","note":"tecla A"}},"obs":"antigo"}', { on: ['teclado:no'], obs: 'antigo', warn: [] }],
+    ['damaged plain notes', '{"tests":[1,2', { on: [], obs: '', warn: [] }],
+    ['odd shapes', '{"tests":{"tela":{"r":"<b>","note":7},"__proto__":{"r":"ok"},"usb":{"r":"ok"}},"obs":["x"]}',
+      { on: ['usb:ok'], obs: '', warn: [] }],
+  ];
+  for (const [name, text, want] of cases) {
+    const file = pageOf(r, 'legacy');
+    await spy.evaluate(([n, v]) => localStorage.setItem(n, v), [legacy, text]);
+    const p = await open(ctx, file);
+    await loaded(p.page);
+    await saved(p.page);
+    await p.page.close();
+    assert.equal(await spy.evaluate(n => localStorage.getItem(n), legacy), null, name);
+    assert.deepEqual(await reopen(file), want, name);
+  }
+  await spy.close();
+});
+
+test('"Apagar anotações deste computador" erases the notes of every report in this browser, once confirmed', async () => {
+  const r = buyerReport();
+  const first = pageOf(r, 'erase-a'), second = pageOf(r, 'erase-b');
+  const { page, log } = await open(ctx, first);
+  const old = 'quorvex-compra-PC-VELHO-2025-01-01T10:00:00-03:00';
+  await page.evaluate(n => localStorage.setItem(n, '{"obs":"antigo"}'), old);
+  const other = await open(ctx, second);
+  await other.page.click('.gt-res[data-gt="usb"][data-gt-act="no"]');
+  await saved(other.page);
+  const names = [old, await other.page.evaluate(() => notes.name)];
+  await other.page.close();
+  await loaded(page);
+  await page.click('.gt-res[data-gt="tela"][data-gt-act="ok"]');
+  await page.fill('.test-note[data-gt="tela"]', 'pixel morto');
+  await page.click('#btn-theme');
+  await saved(page);
+  names.push(await page.evaluate(() => notes.name));
+  const present = async () => { const all = await stored(page); return names.filter(n => n in all); };
+  assert.deepEqual(await present(), names);
+
+  // Refused: nothing goes.
+  await page.click('#notes-clear');
+  assert.deepEqual(log.dialogs.map(d => [d.type, d.message]), [['confirm', 'Apagar deste computador os resultados dos testes guiados e ' +
+    'as observações que o quorvex guardou neste navegador, de todos os relatórios?']]);
+  assert.deepEqual(await present(), names);
+  assert.deepEqual(await onButtons(page), ['tela:ok']);
+
+  await page.evaluate(() => { window.confirm = () => true; });
+  await page.click('#notes-clear');
+  await saved(page);
+  const left = await stored(page);
+  assert.deepEqual(notesOf(left), []);
+  assert.ok('quorvex-theme' in left, 'the theme stays');
+  assert.deepEqual(await onButtons(page), []);
+  assert.equal(await page.inputValue('.test-note[data-gt="tela"]'), '');
+  assert.equal(await page.textContent('#live'), 'Anotações apagadas.');
+  // Marking again after erasing is kept as usual.
+  await page.click('.gt-res[data-gt="som"][data-gt-act="ok"]');
+  await page.reload();
+  await loaded(page);
+  assert.deepEqual(await onButtons(page), ['som:ok']);
+  assert.deepEqual(log.errors, []);
+  await page.close();
+});
+
+test('without storage, without a key in the page or without Web Crypto, the page works and remembers nothing', async () => {
   const block = () => {
     const deny = () => { throw new DOMException('negado', 'SecurityError'); };
     Object.defineProperty(window, 'localStorage', { get: deny, configurable: true });
   };
-  const { page, log } = await open(ctx, pageOf(buyerReport(), 'nostore'), { init: block });
-  await page.click('.gt-res[data-gt="tela"][data-gt-act="ok"]');
-  await page.fill('#laudo-obs', 'x');
-  assert.equal(await page.locator('.gt-res.on').count(), 1);
-  await page.reload();
-  assert.equal(await page.locator('.gt-res.on').count(), 0);
-  assert.deepEqual(log.errors, []);
-  await page.close();
+  const noCrypto = () => { Object.defineProperty(Crypto.prototype, 'subtle', { get: () => undefined, configurable: true }); };
+  const cases = [
+    ['storage refused', pageOf(buyerReport(), 'nostore'), block],
+    ['page without a key', withData(base, JSON.stringify(buyerReport()).replace(/[<>&]/g, c => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0')),
+      'nokey', { key: null }), null],
+    ['no Web Crypto', pageOf(buyerReport(), 'nocrypto'), noCrypto],
+  ];
+  for (const [name, file, init] of cases) {
+    const { page, log } = await open(ctx, file, { init });
+    await page.click('.gt-res[data-gt="tela"][data-gt-act="ok"]');
+    await page.fill('#laudo-obs', 'x');
+    assert.equal(await page.locator('.gt-res.on').count(), 1, name);
+    await saved(page);
+    await page.reload();
+    await loaded(page);
+    assert.equal(await page.locator('.gt-res.on').count(), 0, name);
+    assert.deepEqual(log.errors, [], name);
+    await page.close();
+  }
 });
 
 test('the laudo text and file hold the configuration, the checks, the tests and only real observations', async () => {
@@ -188,7 +318,7 @@ test('the laudo text and file hold the configuration, the checks, the tests and 
   ].join('\n'));
 
   let file = await downloadedLaudo(page);
-  assert.equal(file.name, 'laudo-PC-SALA.html');
+  assert.equal(file.name, 'laudo-2026-03-10_0915.html');
   assert.doesNotMatch(file.html, /Observações/);
   assert.match(file.html, /^<!DOCTYPE html>\n<html lang="pt-BR">\n<head>\n<meta charset="utf-8">/);
   assert.match(file.html, /<title>Laudo de avaliação — Dell OptiPlex 5080<\/title>/);
@@ -256,7 +386,7 @@ test('printing the laudo writes it into a new window, or downloads it when the w
 
   const b = await open(ctx, file, { init: fakeWindow, initArg: 'blocked' });
   const [dl] = await Promise.all([b.page.waitForEvent('download'), b.page.click('#laudo-print')]);
-  assert.equal(dl.suggestedFilename(), 'laudo-PC-SALA.html');
+  assert.equal(dl.suggestedFilename(), 'laudo-2026-03-10_0915.html');
   assert.deepEqual(b.log.errors, []);
   await b.page.close();
 });
@@ -303,39 +433,34 @@ test('a laudo of hostile report fields shows them as text and its file stays ine
   await page.close();
 });
 
-test('the laudo carries no serial number and no user name, even where a report text repeats them', async () => {
+// Owner-chosen short serial numbers once took the buyer's figures out of the
+// laudo text; the laudo now reads no personal field, so every figure stays.
+test('the laudo keeps every figure whatever the serial numbers and names are, and holds none of them', async () => {
   const r = buyerReport();
-  const M = n => `MARCA${n}X`;
-  Object.assign(r.board, { status: '', serial: M(1), systemSerial: M(2), systemUUID: M(3) });
-  r.storage.disks = (r.storage.disks || []).map((d, k) => ({ ...d, serial: M(10 + k) }));
-  r.storage.disks.push({ name: 'disk9', model: 'SSD ' + M(9), serial: M(9), sizeBytes: 1e9, type: 'SSD' });
-  r.memory.modules = [{ slot: 'A1', capacityBytes: 8589934592, serial: M(4) }];
-  r.peripherals.monitors = [{ name: 'Tela', serial: M(5) }];
-  r.peripherals.batteries = [{ name: 'BAT', serial: M(6) }];
-  r.system.user = 'DOMINIO\\' + M(7);
+  Object.assign(r.board, { status: '', serial: 'QXBOARD', systemSerial: '5', systemUUID: 'QXUUID' });
+  r.peripherals.batteries = [{ name: 'BAT', serial: '77', healthPercent: 77 }];
+  r.memory.modules = [{ slot: 'A1', capacityBytes: 34359738368, serial: '32' }, { slot: 'A2', capacityBytes: 0, serial: 'GiB' }];
+  r.storage.disks = [{ name: 'disk0', model: 'SSD 512', serial: '512', sizeBytes: 512e9, type: 'SSD' }];
+  r.summary.memoryTotalBytes = 34359738368;
+  r.summary.memoryDetail = '1 × 32 GiB DDR4 2666 MT/s';
+  r.summary.storageDetail = 'SSD 512 GB';
+  r.summary.battery = '77% de saúde';
+  r.summary.batteryDetail = '5 ciclos';
+  r.system.hostname = 'QXHOST';
+  r.system.user = 'QXHOST\\de';
   r.summary.user = r.system.user;
-  // Report texts that, in a damaged or odd report, repeat them.
-  r.summary.storageDetail = 'SSD ' + M(9) + ' 1 GB';
-  r.summary.os = 'Windows 11 de ' + M(7);
-  r.purchase.checks[1].found = 'série ' + M(2);
+  r.summary.hostname = 'QXHOST';
+  r.network = { interfaces: [{ name: 'Ethernet', mac: 'QX:MAC', ipv4: ['10.9.8.7'] }] };
+  r.license.partialKey = 'QXKEY';
   const { page } = await open(ctx, pageOf(r, 'serial'), { init: clipboardSpy });
   const text = await copiedLaudo(page);
-  const { html } = await downloadedLaudo(page);
-  assert.doesNotMatch(text, /MARCA\d+X|DOMINIO/);
-  assert.doesNotMatch(html, /MARCA\d+X|DOMINIO/);
-  assert.match(text, /- Armazenamento: SSD \[omitido\] 1 GB/);
-  await page.close();
-});
-
-test('the laudo takes names out as whole words, leaving words that merely contain them', async () => {
-  const r = buyerReport();
-  r.system.user = 'PC';
-  r.summary.user = 'PC';
-  r.summary.storageDetail = 'SSD NVMe PCIe 512 GB';
-  r.summary.os = 'Windows 11 de PC';
-  const { page } = await open(ctx, pageOf(r, 'words'), { init: clipboardSpy });
-  const text = await copiedLaudo(page);
-  assert.match(text, /- Armazenamento: SSD NVMe PCIe 512 GB/);
-  assert.match(text, /- Sistema: Windows 11 de \[omitido\]/);
+  const file = await downloadedLaudo(page);
+  for (const t of [text, file.html]) {
+    assert.match(t, /32 GiB \(1 × 32 GiB DDR4 2666 MT\/s\)/);
+    assert.match(t, /SSD 512 GB/);
+    assert.match(t, /77% de saúde \(5 ciclos\)/);
+    assert.doesNotMatch(t, /omitido|QX|10\.9\.8\.7/);
+  }
+  assert.equal(file.name, 'laudo-2026-03-10_0915.html');
   await page.close();
 });

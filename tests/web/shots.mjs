@@ -24,6 +24,15 @@ const looks = [
   { name: 'phone-light', theme: 'light', width: 390 },
   { name: 'print', theme: 'light', width: 900, media: 'print' },
 ];
+// Everything drawn at once, and the sticky bar out of the pictures; through
+// the style sheet the page has, as its policy allows no other.
+const drawAll = page => page.evaluate(() => {
+  const sheet = document.styleSheets[0];
+  for (const rule of ['.card { content-visibility: visible !important; }', '#topbar { position: static !important; }']) {
+    sheet.insertRule(rule, sheet.cssRules.length);
+  }
+});
+
 for (const look of looks) {
   const page = await ctx.newPage();
   const errors = [];
@@ -32,8 +41,7 @@ for (const look of looks) {
   await page.addInitScript(t => localStorage.setItem('quorvex-theme', t), look.theme);
   await page.emulateMedia({ media: look.media || 'screen' });
   await page.goto('file://' + file);
-  // Everything drawn at once, and the sticky bar out of the pictures.
-  await page.addStyleTag({ content: '.card { content-visibility: visible !important; } #topbar { position: static !important; }' });
+  await drawAll(page);
   for (const id of SECTION_ORDER) {
     const shot = path.join(out, `${look.name}-${id}.png`);
     await page.locator('#sec-' + id).screenshot({ path: shot });
@@ -60,7 +68,7 @@ for (const look of looks.filter(l => !l.media)) {
   await page.setViewportSize({ width: look.width, height: 900 });
   await page.addInitScript(t => localStorage.setItem('quorvex-theme', t), look.theme);
   await page.goto('file://' + later);
-  await page.addStyleTag({ content: '.card { content-visibility: visible !important; } #topbar { position: static !important; }' });
+  await drawAll(page);
   await page.setInputFiles('#cmp-file', earlierFile);
   await page.waitForSelector('#cmp .fg');
   await page.locator('#cmp .fg').screenshot({ path: path.join(out, `${look.name}-cmp-pastas.png`) });

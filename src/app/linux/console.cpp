@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,13 +36,24 @@ std::string readLineFrom(int fd) {
     return line;
 }
 
-// A terminal here is never a console of its own: the program always asks on
-// it, never pauses, and has no dialogs to show.
+// A terminal here is never a console of its own: the program never pauses
+// and has no dialogs to show.
 class PosixConsole : public Console {
 public:
     void out(std::string_view text) override { writeAll(STDOUT_FILENO, text); }
     void err(std::string_view text) override { writeAll(STDERR_FILENO, text); }
     std::string readLine() override { return readLineFrom(STDIN_FILENO); }
+    bool outputIsConsole() override { return ::isatty(STDOUT_FILENO) == 1; }
+    bool inputIsConsole() override { return ::isatty(STDIN_FILENO) == 1; }
+
+    // The controlling terminal, wherever the standard output was sent.
+    bool toConsole(std::string_view text) override {
+        int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return false;
+        writeAll(fd, text);
+        ::close(fd);
+        return true;
+    }
     unsigned consoleProcesses() override { return 0; }
     TaskDialogOutcome taskDialog(const TaskDialogConfig&) override { return {}; }
     int messageBox(std::u16string_view, std::u16string_view, unsigned) override { return 0; }

@@ -14,33 +14,37 @@ namespace qv {
 
 namespace {
 
+bool isConsole(HANDLE h) {
+    DWORD mode;
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
+}
+
 // A real console shows every character only through WriteConsoleW; a pipe or
 // file receives the UTF-8 bytes unchanged.
-void writeHandle(DWORD which, std::string_view text) {
-    HANDLE h = GetStdHandle(which);
-    if (h == nullptr || h == INVALID_HANDLE_VALUE || text.empty()) return;
-    DWORD mode;
-    if (GetConsoleMode(h, &mode)) {
+bool writeTo(HANDLE h, std::string_view text) {
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
+    if (isConsole(h)) {
         std::wstring wide = widen(text);
         const wchar_t* p = wide.data();
         size_t left = wide.size();
         while (left > 0) {
             DWORD chunk = static_cast<DWORD>(left > 8192 ? 8192 : left);
             DWORD written = 0;
-            if (!WriteConsoleW(h, p, chunk, &written, nullptr) || written == 0) return;
+            if (!WriteConsoleW(h, p, chunk, &written, nullptr) || written == 0) return false;
             p += written;
             left -= written;
         }
-        return;
+        return true;
     }
     const char* p = text.data();
     size_t left = text.size();
     while (left > 0) {
         DWORD written = 0;
-        if (!WriteFile(h, p, static_cast<DWORD>(left), &written, nullptr) || written == 0) return;
+        if (!WriteFile(h, p, static_cast<DWORD>(left), &written, nullptr) || written == 0) return false;
         p += written;
         left -= written;
     }
+    return true;
 }
 
 // The common controls' own declaration and ours must be the same bytes,
@@ -90,8 +94,7 @@ std::string readFileLine(HANDLE h) {
 std::string readStdinLine() {
     HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
     if (h == nullptr || h == INVALID_HANDLE_VALUE) return {};
-    DWORD mode;
-    std::string line = GetConsoleMode(h, &mode) ? readConsoleLine(h) : readFileLine(h);
+    std::string line = isConsole(h) ? readConsoleLine(h) : readFileLine(h);
     if (!line.empty() && line.back() == '\n') line.pop_back();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
@@ -99,9 +102,22 @@ std::string readStdinLine() {
 
 class WindowsConsole : public Console {
 public:
-    void out(std::string_view text) override { writeHandle(STD_OUTPUT_HANDLE, text); }
-    void err(std::string_view text) override { writeHandle(STD_ERROR_HANDLE, text); }
+    void out(std::string_view text) override { writeTo(GetStdHandle(STD_OUTPUT_HANDLE), text); }
+    void err(std::string_view text) override { writeTo(GetStdHandle(STD_ERROR_HANDLE), text); }
     std::string readLine() override { return readStdinLine(); }
+    bool outputIsConsole() override { return isConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
+    bool inputIsConsole() override { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+
+    // CONOUT$ is the screen of the console the process is attached to,
+    // whatever its standard output was redirected to.
+    bool toConsole(std::string_view text) override {
+        HANDLE h = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        bool written = writeTo(h, text);
+        CloseHandle(h);
+        return written;
+    }
 
     unsigned consoleProcesses() override {
         auto list = win::lookupProcedure<GetConsoleProcessListFn>(L"kernel32.dll", "GetConsoleProcessList");

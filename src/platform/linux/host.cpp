@@ -173,9 +173,10 @@ Result<HostFacts> LinuxSysInfo::hostFacts(const Context&) {
     if (!release.ok()) release = readFile("/usr/lib/os-release");
     if (release.ok()) {
         OsRelease r = parseOsRelease(*release);
-        h.Platform = r.platform;
-        h.PlatformFamily = r.family;
-        h.PlatformVersion = r.version;
+        // Anyone with the rights may write that file.
+        h.Platform = capText(r.platform, kMaxOutsideText);
+        h.PlatformFamily = capText(r.family, kMaxOutsideText);
+        h.PlatformVersion = capText(r.version, kMaxOutsideText);
     }
 
     utsname u{};

@@ -1,6 +1,6 @@
 // Outside Windows there is no WMI service, registry or firmware table
 // provider: those sources answer every call with the same error, and the
-// collectors that depend on them are not in this build's collector list.
+// collectors that depend on them alone are not in this build's collector list.
 #include "platform/platform.h"
 #include "platform/linux/sources.h"
 #include "platform/linux/sysinfo.h"
@@ -23,6 +23,7 @@ public:
 class UnavailableRegistry : public RegistrySource {
 public:
     Error openKey(RegRoot, std::string_view) override { return kUnavailable; }
+    Result<bool> keyExists(RegRoot, std::string_view) override { return kUnavailable; }
     Result<RegValue> value(RegRoot, std::string_view, std::string_view) override { return kUnavailable; }
     Result<std::vector<std::string>> subkeys(RegRoot, std::string_view) override { return kUnavailable; }
     Result<std::vector<std::string>> valueNames(RegRoot, std::string_view) override { return kUnavailable; }
@@ -33,6 +34,15 @@ public:
     Result<std::vector<std::uint8_t>> rawSMBIOS() override { return kUnavailable; }
     std::uint32_t firmwareType() override { return 0; }
     TpmAnswer tpmDeviceInfo() override { return {}; }
+};
+
+class UnavailableOwnership : public OwnershipSource {
+public:
+    Result<NetJoin> netJoin(const Context&) override { return kUnavailable; }
+    Result<AadJoin> aadJoin(const Context&) override { return kUnavailable; }
+    Result<std::optional<std::int32_t>> bitLockerProtection(const Context&, std::string_view) override {
+        return kUnavailable;
+    }
 };
 
 }  // namespace
@@ -66,8 +76,9 @@ Platform& realPlatform() {
     static BoundedListing listing(plainListing, mounts, kVolumeWait);
     static linux_sys::LinuxVolumes volumes(mounts);
     static linux_sys::LinuxScanLister scanLister;
+    static UnavailableOwnership ownership;
     static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister,
-                             systemRawVolumes()};
+                             systemRawVolumes(), ownership};
     return platform;
 }
 

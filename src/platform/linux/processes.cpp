@@ -111,8 +111,8 @@ Result<ProcessSnapshot> LinuxProcesses::snapshot(const Context& ctx, bool detail
         }
         if (details) {
             if (std::string path = readLink(base + "/exe"); !path.empty()) {
-                p.Path = path;
-                p.Exe = lastPathElement(path);
+                p.Path = capText(path, kMaxOutsideText);
+                p.Exe = capText(lastPathElement(path), kMaxOutsideText);
             }
             struct stat owner {};
             if (stat(base.c_str(), &owner) == 0) {

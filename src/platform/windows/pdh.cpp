@@ -37,7 +37,7 @@ void find(HMODULE dll, const char* name, Fn& fn, Error& missing) {
 const PdhFunctions& pdh() {
     static const PdhFunctions f = [] {
         PdhFunctions p;
-        HMODULE dll = static_cast<HMODULE>(loadSystemLibrary(L"pdh.dll"));
+        HMODULE dll = loadSystemLibrary(L"pdh.dll");
         find(dll, "PdhOpenQueryW", p.openQuery, p.missing);
         find(dll, "PdhAddEnglishCounterW", p.addCounter, p.missing);
         find(dll, "PdhCollectQueryData", p.collect, p.missing);

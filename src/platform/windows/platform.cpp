@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "platform/windows/firmware.h"
 #include "platform/windows/listing.h"
+#include "platform/windows/ownership.h"
 #include "platform/windows/pdh.h"
 #include "platform/windows/processes.h"
 #include "platform/windows/registry.h"
@@ -59,8 +60,9 @@ Platform& realPlatform() {
     static BoundedListing listing(plainListing, drives, kVolumeWait);
     static win::WindowsVolumes volumes(drives);
     static win::WindowsScanLister scanLister;
+    static win::WindowsOwnership ownership;
     static Platform platform{sysinfo, wmi, registry, firmware, processes, gpu, accounts, listing, volumes, scanLister,
-                             systemRawVolumes()};
+                             systemRawVolumes(), ownership};
     return platform;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "base/format.h"
+#include "platform/windows/system_library.h"
 #include "platform/windows/win_error.h"
 
 namespace qv::win {
@@ -21,7 +22,7 @@ Fn lookupProcedure(HMODULE module, const char* procedure, Error* err = nullptr) 
 // The same from a system DLL, loaded from the system directory only.
 template <class Fn>
 Fn lookupProcedure(const wchar_t* dll, const char* procedure, Error* err = nullptr) {
-    return lookupProcedure<Fn>(static_cast<HMODULE>(loadSystemLibrary(dll)), procedure, err);
+    return lookupProcedure<Fn>(loadSystemLibrary(dll), procedure, err);
 }
 
 }  // namespace qv::win

@@ -43,6 +43,14 @@ Error WindowsRegistry::openKey(RegRoot root, std::string_view path) {
     return s == ERROR_SUCCESS ? Error() : statusError(s);
 }
 
+Result<bool> WindowsRegistry::keyExists(RegRoot root, std::string_view path) {
+    Key key;
+    LSTATUS s = key.open(root, path);
+    if (s == ERROR_SUCCESS) return true;
+    if (s == ERROR_FILE_NOT_FOUND || s == ERROR_PATH_NOT_FOUND) return false;
+    return statusError(s);
+}
+
 Result<RegValue> WindowsRegistry::value(RegRoot root, std::string_view path, std::string_view name) {
     Key key;
     if (LSTATUS s = key.open(root, path); s != ERROR_SUCCESS) return statusError(s);

@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "base/text.h"
+#include "platform/windows/system_library.h"
 
 namespace qv::win {
 
@@ -30,14 +31,10 @@ std::string hresultText(long hr) {
     DWORD code = static_cast<DWORD>(hr);
     std::string text = formatFrom(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code);
     if (text.empty()) {
-        static HMODULE wmiutils = static_cast<HMODULE>(loadSystemLibrary(L"wmiutils.dll"));
+        static HMODULE wmiutils = loadSystemLibrary(L"wmiutils.dll");
         if (wmiutils) text = formatFrom(FORMAT_MESSAGE_FROM_HMODULE, wmiutils, code);
     }
     return text.empty() ? qv::sprintf("0x%08lX", code) : text;
-}
-
-void* loadSystemLibrary(const wchar_t* name) {
-    return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 }  // namespace qv::win

@@ -12,7 +12,4 @@ std::string systemErrorText(unsigned long code);
 // own (wmiutils.dll), else the code as 0x%08X.
 std::string hresultText(long hr);
 
-// A handle to a system DLL, loaded from the system directory only.
-void* loadSystemLibrary(const wchar_t* name);
-
 }  // namespace qv::win

@@ -37,7 +37,7 @@ WmiValue textValue(BSTR s, CIMTYPE base) {
         auto [p, ec] = std::from_chars(b, e, i);
         if (ec == std::errc() && p == e && !text.empty()) return WmiValue::ofInt(i);
     }
-    return WmiValue::ofText(std::move(text));
+    return WmiValue::ofText(capText(text, kMaxOutsideText));
 }
 
 WmiValue inlineValue(const VARIANT& v, CIMTYPE base);

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "base/text.h"
+
 namespace qv::win {
 namespace {
 
@@ -80,6 +82,16 @@ TEST(WmiVariant, AVariantNeverHoldsAnotherByValue) {
     v.vt = VT_BSTR;
     v.bstrVal = SysAllocString(L"18446744073709551615");
     EXPECT_EQ(spell(wmiValueFromVariant(v, CIM_UINT64)), "inteiro 18446744073709551615");
+    VariantClear(&v);
+}
+
+TEST(WmiVariant, TextsAreBounded) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(std::wstring(70000, L'p').c_str());
+    WmiValue got = wmiValueFromVariant(v, CIM_STRING);
+    EXPECT_EQ(got.text, std::string(kMaxOutsideText - 1, 'p') + "\u2026");
     VariantClear(&v);
 }
 

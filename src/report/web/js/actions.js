@@ -3,7 +3,9 @@
 const SUGGESTION_ADDRESS = 'sugestoes@quorvex.com.br';
 const THEME_KEY = 'quorvex-theme';
 
-function copyText(text, button) {
+// lines: the text has lines of its own to keep (see clipText).
+function copyText(raw, button, lines) {
+  const text = clipText(raw, lines);
   const done = () => copiedBubble(button);
   const fallback = () => {
     let ok = false;
@@ -105,6 +107,6 @@ function installActions(R) {
   // One handler for every copy button, including those drawn later.
   document.getElementById('content').addEventListener('click', ev => {
     const b = ev.target.closest('button.copy');
-    if (b) copyText(b.dataset.copy, b);
+    if (b) copyText(b.dataset.copy, b, b.hasAttribute('data-lines'));
   });
 }

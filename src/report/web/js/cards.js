@@ -10,6 +10,7 @@ function row(label, value, o) {
     raw: o.raw !== undefined ? str(o.raw) : text,
     html: o.html || null, // a node (or list of nodes) shown instead of the text
     small: !!o.small,
+    lines: !!o.lines, // a list of one value per line: its copy keeps the lines
   };
 }
 function kv(title, rows, o) {
@@ -78,7 +79,7 @@ const CARD_KINDS = {
       if (r.html) value = h('td', { cls: 'v' }, r.html);
       else if (r.text === '') value = h('td', { cls: 'v' }, dash());
       else value = scell('td', r.text, r.small ? 'v small' : 'v');
-      body.append(h('tr', { 'data-sr': '' }, scell('td', r.label, 'k'), value, h('td', { cls: 'c' }, copyBtn(r.raw))));
+      body.append(h('tr', { 'data-sr': '' }, scell('td', r.label, 'k'), value, h('td', { cls: 'c' }, copyBtn(r.raw, r.lines))));
     }
     return h('table', { cls: 'kv' }, body);
   },
@@ -101,7 +102,7 @@ const CARD_KINDS = {
       for (let i = 0; i < c.columns.length; i++) {
         const td = tr.children[i], text = str(list[i]);
         if (text === '') td.append(dash());
-        else { td.setAttribute('data-sc', ''); td.textContent = text; }
+        else { td.setAttribute('data-sc', ''); td.append(textNodes(text)); }
       }
       const copy = tr.lastChild.firstChild, raw = str(list[0]);
       if (raw === '') copy.remove();
@@ -115,7 +116,11 @@ const CARD_KINDS = {
     // widths: the browser lays out and paints only the blocks in sight, and a
     // change in one block (a search hiding rows) leaves the others alone.
     const widths = columnWidths(c);
-    const cols = () => h('colgroup', null, widths.map(w => h('col', { style: 'width:' + w + '%' })), h('col', { cls: 'c' }));
+    const cols = () => h('colgroup', null, widths.map(w => {
+      const col = h('col');
+      col.style.width = w + '%';
+      return col;
+    }), h('col', { cls: 'c' }));
     const out = [h('table', { cls: 'grid fixed' }, cols(), h('thead', null, head))];
     for (let at = 0; at < c.rows.length; at += GRID_CHUNK_ROWS) {
       const part = c.rows.slice(at, at + GRID_CHUNK_ROWS);

@@ -1,24 +1,7 @@
 // ---- Comparison with another report ---------------------------------------------------
-// The other file comes from anyone: it is only ever parsed as JSON, and its
+// The views of two reports side by side. Both come through compare-load.js,
+// which reads the other file and makes every value of both plain; their
 // texts reach the document as text nodes, like this report's own.
-
-const NOT_A_REPORT = 'o arquivo não é um relatório do quorvex';
-const DATA_OPEN = '<script id="report-data" type="application/json">';
-
-// The report in a report page or in its JSON file; throws with the reason.
-function reportFromText(text) {
-  let t = String(text).trim();
-  if (!t.startsWith('{')) {
-    const a = t.indexOf(DATA_OPEN);
-    const b = a < 0 ? -1 : t.indexOf('<\/script>', a + DATA_OPEN.length);
-    if (b < 0) throw new Error(NOT_A_REPORT);
-    t = t.slice(a + DATA_OPEN.length, b);
-  }
-  const r = JSON.parse(t);
-  const isRec = v => v !== null && typeof v === 'object' && !Array.isArray(v);
-  if (!isRec(r) || !isRec(r.tool) || !isRec(r.system)) throw new Error(NOT_A_REPORT);
-  return r;
-}
 
 // A value of one report, or the empty text when computing it fails on a
 // missing or odd part.
@@ -175,8 +158,8 @@ function showComparison(A, B, fileName) {
   close.addEventListener('click', closeComparison);
   box.replaceChildren(
     h('div', { cls: 'cmp-head' }, h('h2', { tabindex: '-1' }, icon('compare', 'cmp-ico'), 'Comparação de relatórios'), close),
-    h('p', { cls: 'cmp-lead' }, (sameMachine(A, B) ? 'Mesmo computador, em datas diferentes.'
-      : 'Computadores diferentes (ou sem número de série para confirmar).') +
+    h('p', { cls: 'cmp-lead' }, (anonymousComparisonLine(A, B) || (sameMachine(A, B) ? 'Mesmo computador, em datas diferentes.'
+      : 'Computadores diferentes (ou sem número de série para confirmar).')) +
       ' As linhas destacadas mudaram. "Outro relatório": ' + fileName + '.'),
     h('div', { cls: 'cmp-wrap' }, table),
     h('p', { cls: 'cmp-count' }, marked + ' item(ns) diferente(s).'));
@@ -185,34 +168,4 @@ function showComparison(A, B, fileName) {
   box.scrollIntoView();
   // Keyboard and screen-reader users land on the result they asked for.
   box.querySelector('h2').focus({ preventScroll: true });
-}
-
-// Compares this report with the text of another file; on failure only the
-// alert shows, and the page stays as it was.
-function compareWithText(R, text, fileName) {
-  let B;
-  try {
-    B = reportFromText(text);
-  } catch (e) {
-    window.alert('Não deu para comparar: ' + (e && e.message !== undefined ? e.message : String(e)));
-    return false;
-  }
-  showComparison(R, B, fileName);
-  return true;
-}
-
-function installCompare(R) {
-  const input = document.getElementById('cmp-file');
-  // The chooser opens once the event that pressed the button is over:
-  // Chromium drops a file dialog asked for while Enter is being handled.
-  document.getElementById('btn-cmp').addEventListener('click', () => setTimeout(() => input.click(), 0));
-  input.addEventListener('change', () => {
-    const file = input.files && input.files[0];
-    if (!file) return;
-    const name = file.name;
-    file.text().then(text => compareWithText(R, text, name),
-      e => window.alert('Não deu para comparar: ' + (e && e.message ? e.message : String(e))));
-    // The same file can be chosen again.
-    input.value = '';
-  });
 }

@@ -25,6 +25,7 @@ const ICONS = {
   download: '<path d="M8 2v8.5M4.5 7 8 10.5 11.5 7M3 13.5h10"/>',
   print: '<path d="M4.5 6V2h7v4"/><rect x="1.5" y="6" width="13" height="5.5" rx="1"/><path d="M4.5 9.5h7V14h-7z"/>',
   compare: '<path d="M2 5h11M10 2l3 3-3 3M14 11H3M6 8l-3 3 3 3"/>',
+  shield: '<path d="M8 1.5l5.5 2v4.2c0 3.2-2.3 5.6-5.5 6.8-3.2-1.2-5.5-3.6-5.5-6.8V3.5z"/><path d="M5.5 8.2l1.8 1.8 3.2-3.5"/>',
   mail: '<rect x="1.5" y="3" width="13" height="10" rx="1.5"/><path d="M2 4l6 5 6-5"/>',
   info: '<circle cx="8" cy="8" r="6.5"/><path d="M8 7.2v4M8 4.8h.01"/>',
   cross: '<path d="M4 4l8 8M12 4l-8 8"/>',

@@ -10,31 +10,25 @@ function guidedWord(r) { return hasOwn(LAUDO_RESULTS, r) ? LAUDO_RESULTS[r] : 'N
 
 function hasOwn(o, k) { return Object.prototype.hasOwnProperty.call(o, k); }
 
-// Serial numbers and the user's name as the report holds them, to be kept
-// out of any report text that goes into the laudo.
-function laudoSecrets(R) {
-  const serials = [obj(R.board).serial, obj(R.board).systemSerial, obj(R.board).systemUUID];
-  const lists = [obj(R.storage).disks, obj(R.memory).modules, obj(R.peripherals).monitors, obj(R.peripherals).batteries];
-  for (const l of lists) for (const x of arr(l)) serials.push(obj(x).serial);
-  const users = [obj(R.system).user, obj(R.summary).user];
-  // DOMAIN\name: the bare name too.
-  for (const u of users.slice()) if (typeof u === 'string' && u.includes('\\')) users.push(u.slice(u.lastIndexOf('\\') + 1));
-  return [...serials, ...users].map(str).map(s => s.trim()).filter(s => s.length >= 2)
-    .sort((a, b) => b.length - a.length);
-}
-
-// Replaces the secrets where they stand as whole words: an account named
-// "PC" must not take the "PC" out of "PCIe".
-function laudoCleaner(secrets) {
-  if (!secrets.length) return v => str(v);
-  const escaped = secrets.map(s => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
-  const re = new RegExp('(?<![\\p{L}\\p{N}])(?:' + escaped.join('|') + ')(?![\\p{L}\\p{N}])', 'gu');
-  return v => str(v).replace(re, '[omitido]');
+// The only parts of the report the laudo reads, none of them a personal
+// field: the laudo never holds one, so nothing has to be taken out of its
+// text afterwards. (Taking values out of a text also takes out the buyer's
+// figures wherever an owner-chosen serial number, such as "77", appears.)
+function laudoFacts(R) {
+  const pick = (o, keys) => Object.fromEntries(keys.map(k => [k, obj(o)[k]]));
+  return {
+    version: obj(R.tool).version,
+    collectedAt: obj(R.system).collectedAt,
+    summary: pick(R.summary, ['cpu', 'cpuDetail', 'memoryTotalBytes', 'memoryDetail', 'storage', 'storageDetail', 'gpu', 'os',
+      'battery', 'batteryDetail', 'board']),
+    board: pick(R.board, ['status', 'systemVendor', 'systemProduct']),
+    purchase: { verdict: obj(R.purchase).verdict, checks: arr(obj(R.purchase).checks).map(c => pick(c, ['item', 'found', 'level', 'advice'])) },
+  };
 }
 
 function laudoData(R, state) {
-  const clean = laudoCleaner(laudoSecrets(R));
-  const S = obj(R.summary), B = obj(R.board), P = obj(R.purchase);
+  const F = laudoFacts(R);
+  const S = F.summary, B = F.board, P = F.purchase;
   const withDetail = (v, d) => str(v) + (isEmpty(d) ? '' : ' (' + d + ')');
   // When the board could not be read, the summary's board line holds the
   // reason instead of a name: no title for a laudo.
@@ -50,14 +44,14 @@ function laudoData(R, state) {
   if (!isEmpty(S.battery)) config.push(['Bateria', withDetail(S.battery, S.batteryDetail)]);
   const tests = obj(obj(state).tests);
   return {
-    title: clean('Laudo de avaliação — ' + equipment),
-    subtitle: clean('Gerado pelo quorvex ' + str(obj(R.tool).version) + ' em ' + fmtDate(obj(R.system).collectedAt)),
-    config: config.map(([label, value]) => ({ label, value: clean(value) })),
-    verdict: clean(P.verdict),
-    auto: arr(P.checks).map(obj).map(c => {
+    title: 'Laudo de avaliação — ' + equipment,
+    subtitle: 'Gerado pelo quorvex ' + str(F.version) + ' em ' + fmtDate(F.collectedAt),
+    config: config.map(([label, value]) => ({ label, value: str(value) })),
+    verdict: str(P.verdict),
+    auto: P.checks.map(c => {
       const level = str(c.level);
       const advice = !isEmpty(c.advice) && level !== 'ok' ? ' — ' + str(c.advice) : '';
-      return { word: hasOwn(PURCHASE_WORDS, level) ? PURCHASE_WORDS[level] : clean(level), item: clean(c.item), text: clean(str(c.found) + advice) };
+      return { word: hasOwn(PURCHASE_WORDS, level) ? PURCHASE_WORDS[level] : level, item: str(c.item), text: str(c.found) + advice };
     }),
     guided: GUIDED_TESTS.map(t => {
       const e = obj(hasOwn(tests, t.id) ? tests[t.id] : null);
@@ -67,6 +61,8 @@ function laudoData(R, state) {
   };
 }
 
+// A report value never starts a line of its own; the observations, typed
+// by the buyer, keep theirs.
 function laudoText(d) {
   const lines = [d.title, d.subtitle, '', 'Configuração'];
   for (const r of d.config) lines.push('- ' + r.label + ': ' + r.value);
@@ -74,28 +70,31 @@ function laudoText(d) {
   for (const a of d.auto) lines.push('- [' + a.word + '] ' + a.item + ': ' + a.text);
   lines.push('', 'Testes guiados');
   for (const g of d.guided) lines.push('- [' + g.result + '] ' + g.name + (g.note ? ': ' + g.note : ''));
-  if (d.obs) lines.push('', 'Observações', d.obs);
-  return lines.join('\n');
+  const text = lines.map(oneLine).join('\n');
+  return d.obs ? text + '\n\nObservações\n' + d.obs : text;
 }
 
 const LAUDO_BADGE = { Bom: 'g', Funcionou: 'g', 'Atenção': 'a', Ajustar: 'a', Problema: 'r', 'Com defeito': 'r' };
-const LAUDO_CSS = 'body{font:15px/1.5 system-ui,-apple-system,"Segoe UI",Roboto,Arial,sans-serif;max-width:820px;margin:24px auto;padding:0 16px;color:#1a1f2b}' +
-  'h1{font-size:22px;margin:0 0 4px}h2{font-size:16px;margin:22px 0 6px}.sub{color:#4b5365;margin:0}' +
-  'table{width:100%;border-collapse:collapse;table-layout:fixed}td{padding:6px 8px;border-top:1px solid #e3e7ee;vertical-align:top;overflow-wrap:anywhere}' +
-  'tr:first-child td{border-top:0}td.k{width:28%;font-weight:600}td.b{width:120px}' +
-  '.badge{display:inline-block;font-size:12px;font-weight:600;padding:1px 8px;border-radius:9px;background:#e5e7eb;color:#374151}' +
-  '.badge.g{background:#d1fae5;color:#065f46}.badge.a{background:#fef3c7;color:#92400e}.badge.r{background:#fee2e2;color:#991b1b}' +
-  '.obs{white-space:normal}footer{margin-top:28px;color:#7d8596;font-size:12px}';
+// The laudo's style sheet and its Content-Security-Policy source, both
+// carried by the page (the build hashes the sheet).
+function laudoStyle() {
+  const el = document.getElementById('laudo-css');
+  return { css: el ? el.textContent : '', source: el ? str(el.dataset.hash) : '' };
+}
 
 function laudoFile(d) {
+  // Every text as the page shows it (hidden characters marked, right-to-left runs isolated), escaped.
+  const esc = htmlText;
+  const style = laudoStyle();
   const badge = w => '<span class="badge' + (hasOwn(LAUDO_BADGE, w) ? ' ' + LAUDO_BADGE[w] : '') + '">' + esc(w) + '</span>';
   const rows = list => '<table>' + list.join('') + '</table>';
   const out = [
     '<!DOCTYPE html>', '<html lang="pt-BR">', '<head>', '<meta charset="utf-8">',
-    // The file is only text and style: even a text that escaped the escaping could run nothing.
-    '<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; style-src \'unsafe-inline\'">',
+    // The file is only text and its one style sheet: even a text that escaped
+    // the escaping could run nothing, nor style anything.
+    '<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; style-src ' + style.source + '">',
     '<meta name="viewport" content="width=device-width, initial-scale=1">',
-    '<title>' + esc(d.title) + '</title>', '<style>' + LAUDO_CSS + '</style>', '</head>', '<body>',
+    '<title>' + attrText(d.title).replace(/[&<>"']/g, c => ESC[c]) + '</title>', '<style>' + style.css + '</style>', '</head>', '<body>',
     '<h1>' + esc(d.title) + '</h1>', '<p class="sub">' + esc(d.subtitle) + '</p>',
     '<h2>Configuração</h2>', rows(d.config.map(r => '<tr><td class="k">' + esc(r.label) + '</td><td>' + esc(r.value) + '</td></tr>')),
     '<h2>Verificações automáticas: ' + esc(d.verdict) + '</h2>',
@@ -109,7 +108,12 @@ function laudoFile(d) {
   return out.join('\n');
 }
 
-function laudoFileName(R) { return 'laudo-' + (str(obj(R.system).hostname) || 'computador') + '.html'; }
+// Named by the moment of the collection, as the report's own file is: a
+// computer's name is the owner's choice and often the owner's name.
+function laudoFileName(R) {
+  const m = /^(\d{4}-\d\d-\d\d)T(\d\d):(\d\d)/.exec(str(obj(R.system).collectedAt));
+  return 'laudo-' + (m ? m[1] + '_' + m[2] + m[3] : 'computador') + '.html';
+}
 
 // Prints the laudo in a window of its own; when the browser refuses the
 // window, the file is downloaded instead.

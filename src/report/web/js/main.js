@@ -30,25 +30,18 @@ function navLink(s) {
     h('span', { cls: 'ico' }, icon(s.icon)), h('span', { cls: 't' }, s.title), h('span', { cls: 'cnt' }));
 }
 
-// The first section in page order that crosses the band near the top of the
-// window marks its link.
-function installNavHighlight(sections, links) {
-  if (!('IntersectionObserver' in window)) return;
-  const inBand = new Set();
-  const io = new IntersectionObserver(entries => {
-    for (const en of entries) {
-      if (en.isIntersecting) inBand.add(en.target.dataset.sec);
-      else inBand.delete(en.target.dataset.sec);
-    }
-    const first = sections.find(s => inBand.has(s.id));
-    for (const [id, a] of links) a.classList.toggle('active', !!first && first.id === id);
-  }, { rootMargin: '-70px 0px -60% 0px' });
-  for (const s of sections) io.observe(document.getElementById('sec-' + s.id));
+// The title and the host line come from the program: they are shown as
+// every other report text is.
+function showPageTexts() {
+  document.title = attrText(document.title);
+  const host = document.querySelector('.brand-host');
+  if (host) host.replaceChildren(textNodes(host.textContent));
 }
 
 // The two marks let anyone time the page in the browser's performance panel.
 function buildPage() {
   performance.mark('quorvex-start');
+  showPageTexts();
   applyStoredTheme();
   drawStaticIcons();
   const R = loadReport();
@@ -66,15 +59,16 @@ function buildPage() {
   content.append(secFrag);
   nav.append(navFrag);
   drawFolderMaps(R);
-  if (obj(R.tool).mode === 'usado' && !location.hash) {
-    requestAnimationFrame(() => document.getElementById('sec-compra').scrollIntoView());
-  }
+  const opening = openingSection(R, links);
+  if (opening) requestAnimationFrame(() => jumpToSection(opening));
   scheduleSearchIndex(content, links);
   installSearch();
   installActions(R);
   installPurchase(R);
   installCompare(R);
-  installNavHighlight(sections, links);
+  installAnonymous(R);
+  installNav(sections, links);
+  installScrollBoxes();
   performance.mark('quorvex-built');
 }
 

@@ -49,7 +49,7 @@ function buildSearchIndex(content, navLinks) {
         }
       }
       if (entry && el.hasAttribute('data-sc')) {
-        const t = el.textContent;
+        const t = fullText(el);
         entry.cells.push({ el, text: t, n: norm(t), fold: null, marked: false });
       }
     }
@@ -115,13 +115,30 @@ function highlight(text, terms, fold) {
       from = pos + t.length;
     }
   }
+  // Pieces end where a mark starts or ends and where a right-to-left run
+  // (which the cell shows isolated, see textNodes) starts or ends.
+  const run = new Uint8Array(chars.length);
+  const text16 = chars.join('');
+  if (RTL_ANY.test(text16)) {
+    let c = 0, u = 0;  // character index, its offset in UTF-16 units
+    for (const m of text16.matchAll(RTL_RUN)) {
+      while (u < m.index) u += chars[c++].length;
+      const end = m.index + m[0].length;
+      while (u < end) { run[c] = 1; u += chars[c++].length; }
+    }
+  }
   const frag = document.createDocumentFragment();
+  let iso = null;
   let i = 0;
   while (i < chars.length) {
     let j = i;
-    while (j < chars.length && marked[j] === marked[i]) j++;
-    const piece = chars.slice(i, j).join('');
-    frag.append(marked[i] ? h('mark', null, piece) : document.createTextNode(piece));
+    while (j < chars.length && marked[j] === marked[i] && run[j] === run[i]) j++;
+    const piece = document.createTextNode(chars.slice(i, j).join(''));
+    const node = marked[i] ? document.createElement('mark') : piece;
+    if (node !== piece) node.append(piece);
+    if (!run[i]) iso = null;
+    else if (!iso || i === 0 || !run[i - 1]) frag.append(iso = document.createElement('bdi'));
+    (iso || frag).append(node);
     i = j;
   }
   return frag;
@@ -181,11 +198,12 @@ function drawRow(e) {
   const terms = q ? q.split(/\s+/) : [];
   for (const c of e.cells) {
     if (q && terms.some(t => c.n.includes(t))) {
-      if (!c.fold) c.fold = foldText(c.text);
-      c.el.replaceChildren(highlight(c.text, terms, c.fold));
+      // A long text is matched whole and highlighted where it shows.
+      if (!c.fold) c.fold = foldText(cutText(c.text));
+      c.el.replaceChildren(highlight('', terms, c.fold));
       c.marked = true;
     } else if (c.marked) {
-      c.el.replaceChildren(c.text);
+      c.el.replaceChildren(textNodes(c.text));
       c.marked = false;
     }
   }

@@ -23,7 +23,7 @@ function buildUpgrades(R) {
   cards.push(kv('Dados usados na análise', [
     row('Tipo de equipamento', u.platform),
     row('Chipset', isEmpty(b.chipset) ? 'não identificado' : b.chipset + ' (' + str(b.chipsetSource) + ')'),
-    row('Controladoras SATA/RAID', arr(u.sataControllers).length ? arr(u.sataControllers).map(str).join('\n') : 'nenhuma'),
+    row('Controladoras SATA/RAID', arr(u.sataControllers).length ? lineList(u.sataControllers) : 'nenhuma', { lines: true }),
     row('Controladoras NVMe', Number.isFinite(nvme) && nvme >= 0 && !isEmpty(u.nvmeControllers) ? nvme : ''),
     row('Origem dos slots', u.slotsSource, { small: true }),
   ]));

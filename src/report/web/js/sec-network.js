@@ -26,8 +26,8 @@ function interfaceCard(n) {
     row('Estado do link', state),
     row('Velocidade', linkSpeed(n.speedMbps)),
     row('Endereço MAC', n.mac),
-    row('IPv4', arr(n.ipv4).map(str).join('\n')),
-    row('IPv6', arr(n.ipv6).map(str).join('\n'), { small: true }),
+    row('IPv4', lineList(n.ipv4), { lines: true }),
+    row('IPv6', lineList(n.ipv6), { small: true, lines: true }),
     row('MTU', num(n.mtu) || ''),
     row('Flags', arr(n.flags).map(str).join(', '), { small: true }),
   ], { tag: state, tagCls: n.linkUp === true ? 'ok' : 'off' });

@@ -20,6 +20,8 @@ function buildSystem(R) {
   ])];
   const lic = licenseCard(obj(R.license));
   if (lic) cards.push(lic);
+  const owner = ownershipCard(R);
+  if (owner) cards.push(owner);
   return cards;
 }
 

@@ -23,15 +23,17 @@ function summaryCards(R) {
 // The value, then " (detail)" when there is one.
 function summaryLine(c) { return (c.value || '—') + (c.detail ? ' (' + c.detail + ')' : ''); }
 
+// One line per card: a report value never starts a line of its own.
 function summaryText(R) {
-  const lines = ['Inventário: ' + str(obj(R.summary).hostname) + ' — ' + fmtDate(obj(R.system).collectedAt)];
+  const who = obj(R.tool).anonymous === true ? ' (cópia sem dados pessoais)' : ': ' + str(obj(R.summary).hostname);
+  const lines = ['Inventário' + who + ' — ' + fmtDate(obj(R.system).collectedAt)];
   for (const c of summaryCards(R)) lines.push(c.label + ': ' + summaryLine(c));
-  return lines.join('\n');
+  return lines.map(oneLine).join('\n');
 }
 
 function summaryBlock(R) {
   const btn = h('button', { type: 'button', id: 'btn-copy-summary', cls: 'btn' }, h('span', { cls: 'copy-ico', 'aria-hidden': 'true' }), ' Copiar resumo');
-  btn.addEventListener('click', () => copyText(summaryText(R), btn));
+  btn.addEventListener('click', () => copyText(summaryText(R), btn, true));
   const grid = h('div', { cls: 'sum-grid' }, summaryCards(R).map(c => {
     const lvl = c.level ? ' lvl ' + tagClsOf(c.level) : '';
     return h('div', { cls: 'scard' + lvl, 'data-sr': '' },
@@ -40,5 +42,6 @@ function summaryBlock(R) {
       c.detail ? scell('div', c.detail, 'scard-detail') : null,
       h('span', { cls: 'scard-copy' }, copyBtn(c.value || c.detail ? summaryLine(c) : '')));
   }));
-  return [h('div', { cls: 'sum-head' }, h('h2', { cls: 'sec-h' }, h('span', { cls: 'sec-ico' }, icon('star')), 'Resumo para orçamento'), btn), grid];
+  return [h('div', { cls: 'sum-head' }, h('h2', { cls: 'sec-h' }, h('span', { cls: 'sec-ico' }, icon('star')), 'Resumo para orçamento'),
+    h('div', { cls: 'sum-btns' }, btn, anonymousSummaryButton(R))), grid];
 }

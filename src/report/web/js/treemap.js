@@ -139,7 +139,7 @@ function tmActivate(ev, byKey) {
     path.length = depth + 1;
     const back = left ? tmChildren(path[depth]).findIndex(k => k.node === left) : -1;
     tmRender(i, byKey ? (back >= 0 ? { part: 'map', child: back } : { part: 'crumbs' }) : null);
-    return;
+    return true;
   }
   const hit = ev.target.closest('[data-tm-child]');
   if (!hit) return;
@@ -148,12 +148,17 @@ function tmActivate(ev, byKey) {
     if (byKey) ev.preventDefault();
     path.push(kid.node);
     tmRender(i, byKey ? { part, child: 0 } : null);
+    return true;
   }
+  return false;
 }
 
 function tmClick(ev) {
+  const card = ev.target.closest('.card');
   // A breadcrumb is a button: Enter on it arrives here as a click with no pointer.
-  tmActivate(ev, ev.detail === 0);
+  // A folder opened from further down the card (its list, on a phone) shows
+  // from the card's top: the top comes into view.
+  if (tmActivate(ev, ev.detail === 0) && card) revealTop(card);
 }
 
 function tmKey(ev) {
