@@ -102,19 +102,25 @@ bool applyFixups(std::span<std::uint8_t> record) {
     return true;
 }
 
-Result<std::vector<DataRun>> decodeRuns(std::span<const std::uint8_t> pairs, std::uint64_t totalClusters) {
+namespace {
+
+// Why a record or its runs cannot be read, or nothing: the parse runs a
+// million times on a large volume, and a message is only made for a failure.
+using Why = const char*;
+
+Why decodeInto(std::span<const std::uint8_t> pairs, std::uint64_t totalClusters, std::vector<DataRun>& runs) {
     LE p{pairs};
-    std::vector<DataRun> runs;
+    runs.clear();
     std::int64_t lcn = 0;
     std::size_t i = 0;
     while (i < pairs.size() && pairs[i] != 0) {
         std::size_t lengthSize = pairs[i] & 0x0F, offsetSize = pairs[i] >> 4;
         ++i;
         if (lengthSize == 0 || lengthSize > 8 || offsetSize > 8 || !p.has(i, lengthSize + offsetSize))
-            return Error("sequência de blocos inválida");
+            return "sequência de blocos inválida";
         std::uint64_t length = p.get(i, lengthSize);
         i += lengthSize;
-        if (length == 0 || length > totalClusters) return Error("sequência de blocos inválida");
+        if (length == 0 || length > totalClusters) return "sequência de blocos inválida";
         DataRun run{std::nullopt, length};
         if (offsetSize > 0) {
             // The offset is a signed delta from the previous run's cluster.
@@ -122,16 +128,24 @@ Result<std::vector<DataRun>> decodeRuns(std::span<const std::uint8_t> pairs, std
             if (offsetSize < 8 && (raw >> (offsetSize * 8 - 1)) & 1) raw |= ~0ULL << (offsetSize * 8);
             auto delta = static_cast<std::int64_t>(raw);
             if ((delta > 0 && lcn > INT64_MAX - delta) || (delta < 0 && lcn < INT64_MIN - delta))
-                return Error("sequência de blocos inválida");
+                return "sequência de blocos inválida";
             lcn += delta;
             if (lcn < 0 || static_cast<std::uint64_t>(lcn) >= totalClusters ||
                 totalClusters - static_cast<std::uint64_t>(lcn) < length)
-                return Error("bloco fora do volume");
+                return "bloco fora do volume";
             run.cluster = static_cast<std::uint64_t>(lcn);
         }
         i += offsetSize;
         runs.push_back(run);
     }
+    return nullptr;
+}
+
+}  // namespace
+
+Result<std::vector<DataRun>> decodeRuns(std::span<const std::uint8_t> pairs, std::uint64_t totalClusters) {
+    std::vector<DataRun> runs;
+    if (Why why = decodeInto(pairs, totalClusters, runs)) return Error(why);
     return runs;
 }
 
@@ -143,21 +157,21 @@ void readStandard(LE v, MftRecord& out) {
     out.attributes = v.u32(0x20);
 }
 
-Error readName(LE v, bool text, MftRecord& out) {
-    if (!v.has(0, 0x42)) return Error("nome truncado");
+Why readName(LE v, bool text, MftRecord& out) {
+    if (!v.has(0, 0x42)) return "nome truncado";
     std::size_t length = v.b[0x40];
     auto space = static_cast<NameSpace>(v.b[0x41]);
-    if (v.b[0x41] > 3 || !v.has(0x42, length * 2)) return Error("nome inválido");
+    if (v.b[0x41] > 3 || !v.has(0x42, length * 2)) return "nome inválido";
     // A DOS name is the short twin of a long name of the same file.
-    if (space == NameSpace::Dos) return {};
-    MftName& name = out.names.emplace_back();
-    name.parent = v.u64(0);
-    name.space = space;
-    if (!text) return {};
+    if (space == NameSpace::Dos) return nullptr;
+    // Made from its fields: a value-initialised name is zeroed whole first,
+    // which costs more than the rest of a file's record.
+    MftName& name = out.names.emplace_back(MftName{v.u64(0), space, std::string()});
+    if (!text) return nullptr;
     std::u16string units(length, u'\0');
     for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<char16_t>(v.u16(0x42 + 2 * i));
     name.name = fromUTF16(units);
-    return {};
+    return nullptr;
 }
 
 void readList(LE v, std::uint64_t self, MftRecord& out) {
@@ -173,60 +187,62 @@ void readList(LE v, std::uint64_t self, MftRecord& out) {
 }
 
 void reset(MftRecord& r) {
-    // Keeps the lists' storage: one record is parsed after another into the
-    // same value.
-    std::vector<MftName> names = std::move(r.names);
-    std::vector<std::uint64_t> listed = std::move(r.listed);
-    std::vector<DataRun> runs = std::move(r.dataRuns);
-    names.clear();
-    listed.clear();
-    runs.clear();
-    r = MftRecord{};
-    r.names = std::move(names);
-    r.listed = std::move(listed);
-    r.dataRuns = std::move(runs);
+    // Field by field, keeping the lists' storage: one record is parsed after
+    // another into the same value, a million times on a large volume.
+    r.inUse = r.directory = false;
+    r.sequence = 0;
+    r.base = 0;
+    r.hasStandard = false;
+    r.attributes = 0;
+    r.names.clear();
+    r.hasData = false;
+    r.dataSize = 0;
+    r.hasReparse = false;
+    r.reparseTag = 0;
+    r.hasList = r.listKnown = false;
+    r.listed.clear();
+    r.dataFirstVcn = 0;
+    r.dataRuns.clear();
+    r.dataResident = false;
 }
 
-}  // namespace
-
-Error parseRecord(std::span<std::uint8_t> bytes, std::uint64_t totalClusters, MftRecord& out, bool wantRuns,
-                  bool fileNames) {
-    reset(out);
+Why parseInto(std::span<std::uint8_t> bytes, std::uint64_t totalClusters, MftRecord& out, bool wantRuns,
+             bool fileNames) {
     LE r{bytes};
-    if (!r.has(0, 0x30)) return Error("registro truncado");
+    if (!r.has(0, 0x30)) return "registro truncado";
     if (std::memcmp(bytes.data(), "FILE", 4) != 0) {
         // Never written (zeros) reads as free; anything else is damage.
         bool blank = std::all_of(bytes.begin(), bytes.begin() + 4, [](std::uint8_t b) { return b == 0; });
-        return blank ? Error() : Error("registro sem assinatura");
+        return blank ? nullptr : "registro sem assinatura";
     }
-    if (!applyFixups(bytes)) return Error("correção de setores inválida");
+    if (!applyFixups(bytes)) return "correção de setores inválida";
     std::uint16_t flags = r.u16(0x16);
-    if (!(flags & 1)) return {};
+    if (!(flags & 1)) return nullptr;
     out.inUse = true;
     out.directory = flags & 2;
     out.sequence = r.u16(0x10);
     out.base = r.u64(0x20);
     std::size_t used = r.u32(0x18);
-    if (used > bytes.size()) return Error("registro maior que o espaço");
+    if (used > bytes.size()) return "registro maior que o espaço";
     LE rec{bytes.first(used)};
     std::size_t at = r.u16(0x14);
     std::uint64_t self = r.has(0x2C, 4) && r.u16(4) >= 0x30 ? r.u32(0x2C) : UINT64_MAX;
     // Each attribute is at least 16 bytes long, which bounds the loop.
     while (true) {
-        if (!rec.has(at, 4)) return Error("atributos sem fim");
+        if (!rec.has(at, 4)) return "atributos sem fim";
         std::uint32_t type = rec.u32(at);
         if (type == kTypeEnd) break;
-        if (!rec.has(at, 0x10)) return Error("atributo truncado");
+        if (!rec.has(at, 0x10)) return "atributo truncado";
         std::size_t length = rec.u32(at + 4);
-        if (length < 0x10 || length % 8 || !rec.has(at, length)) return Error("atributo de tamanho inválido");
+        if (length < 0x10 || length % 8 || !rec.has(at, length)) return "atributo de tamanho inválido";
         LE a{rec.b.subspan(at, length)};
         bool resident = a.b[8] == 0;
         bool named = a.b[9] != 0;
         if (type == kTypeList) out.hasList = true;
         if (resident) {
-            if (!a.has(0x10, 8)) return Error("atributo truncado");
+            if (!a.has(0x10, 8)) return "atributo truncado";
             std::size_t valueLength = a.u32(0x10), valueOffset = a.u16(0x14);
-            if (!a.has(valueOffset, valueLength)) return Error("valor fora do atributo");
+            if (!a.has(valueOffset, valueLength)) return "valor fora do atributo";
             LE v{a.b.subspan(valueOffset, valueLength)};
             switch (type) {
             case kTypeStandard: readStandard(v, out); break;
@@ -234,7 +250,7 @@ Error parseRecord(std::span<std::uint8_t> bytes, std::uint64_t totalClusters, Mf
                 // A folder's name becomes its node's; of a file only the
                 // folders it lies in are needed. An extension record may
                 // belong to a folder.
-                if (Error e = readName(v, fileNames || out.directory || out.base != 0, out)) return e;
+                if (Why why = readName(v, fileNames || out.directory || out.base != 0, out)) return why;
                 break;
             case kTypeList: readList(v, self, out); break;
             case kTypeReparse:
@@ -250,7 +266,7 @@ Error parseRecord(std::span<std::uint8_t> bytes, std::uint64_t totalClusters, Mf
                 break;
             }
         } else {
-            if (!a.has(0x40, 0)) return Error("atributo truncado");
+            if (!a.has(0x40, 0)) return "atributo truncado";
             std::uint64_t firstVcn = a.u64(0x10);
             if (type == kTypeReparse) {
                 // Too big to stay in the record: the tag is on the disk. It
@@ -266,16 +282,23 @@ Error parseRecord(std::span<std::uint8_t> bytes, std::uint64_t totalClusters, Mf
                 }
                 if (wantRuns) {
                     std::size_t runsAt = a.u16(0x20);
-                    if (runsAt < 0x40 || runsAt > length) return Error("sequência de blocos fora do atributo");
-                    auto runs = decodeRuns(a.b.subspan(runsAt), totalClusters);
-                    if (!runs.ok()) return runs.error();
+                    if (runsAt < 0x40 || runsAt > length) return "sequência de blocos fora do atributo";
+                    if (Why why = decodeInto(a.b.subspan(runsAt), totalClusters, out.dataRuns)) return why;
                     out.dataFirstVcn = firstVcn;
-                    out.dataRuns = std::move(*runs);
                 }
             }
         }
         at += length;
     }
+    return nullptr;
+}
+
+}  // namespace
+
+Error parseRecord(std::span<std::uint8_t> bytes, std::uint64_t totalClusters, MftRecord& out, bool wantRuns,
+                  bool fileNames) {
+    reset(out);
+    if (Why why = parseInto(bytes, totalClusters, out, wantRuns, fileNames)) return Error(why);
     return {};
 }
 

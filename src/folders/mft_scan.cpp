@@ -1,6 +1,7 @@
 #include "folders/mft_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -9,278 +10,19 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
+#include <thread>
 
 #include "base/aligned_bytes.h"
 #include "base/bounded.h"
 #include "base/thread.h"
 #include "folders/mft.h"
+#include "folders/mft_tree.h"
 
 namespace qv {
 
 namespace {
 
 constexpr std::uint32_t kNone = UINT32_MAX;
-
-// What is kept of each record between the read and the tree: 24 bytes a
-// record plus 24 a name, and the names' text only for folders.
-enum : std::uint8_t { kInUse = 1, kDirectory = 2, kExtension = 4, kBad = 8, kSizeKnown = 16, kHasList = 32 };
-
-struct Rec {
-    std::uint64_t size = 0;
-    std::uint32_t attributes = 0, tag = 0;
-    std::uint32_t firstName = kNone;
-    std::uint16_t sequence = 0;
-    std::uint8_t flags = 0;
-};
-
-struct Name {
-    std::uint64_t parent = 0;
-    std::uint32_t next = kNone;
-    std::uint32_t text = 0, length = 0;  // in the table's text; empty for a file's name
-};
-
-class Table {
-public:
-    // Grown block by block, so that a table whose header claims more
-    // records than the volume holds fails on reading, not on allocating.
-    void grow(std::size_t records) { recs.resize(records); }
-
-    void add(std::uint32_t i, const MftRecord& r) {
-        if (!r.inUse) return;
-        Rec& x = recs[i];
-        x.flags = kInUse | (r.directory ? kDirectory : 0) | (r.hasList ? kHasList : 0);
-        x.sequence = r.sequence;
-        x.attributes = r.attributes & ~kAttrDirectory;
-        x.tag = r.hasReparse ? r.reparseTag : 0;
-        if (r.hasData) {
-            x.size = r.dataSize;
-            x.flags |= kSizeKnown;
-        }
-        bool extension = r.base != 0;
-        if (extension) {
-            x.flags |= kExtension;
-            extensions_.push_back({i, r.base});
-        }
-        if (r.listKnown && !extension) lists_[i] = r.listed;
-        // Only folders need their names; an extension may belong to one.
-        bool keepText = r.directory || extension;
-        for (std::size_t k = r.names.size(); k-- > 0;) {
-            Name n;
-            n.parent = r.names[k].parent;
-            n.next = x.firstName;
-            if (keepText && text_.size() < UINT32_MAX - r.names[k].name.size()) {
-                n.text = static_cast<std::uint32_t>(text_.size());
-                n.length = static_cast<std::uint32_t>(r.names[k].name.size());
-                text_ += r.names[k].name;
-            }
-            x.firstName = static_cast<std::uint32_t>(names.size());
-            names.push_back(n);
-        }
-    }
-
-    void markBad(std::uint32_t i) { recs[i].flags = kBad; }
-
-    // Hands each extension's names, size and tag to its base record, when
-    // the base is in use, still the one the extension was written for, and
-    // (where its attribute list can be read) lists it.
-    void mergeExtensions() {
-        for (const auto& [record, base] : extensions_) {
-            std::uint64_t b = mftRecordOf(base);
-            Rec& x = recs[record];
-            // A record without an attribute list keeps every attribute in
-            // itself, so an extension that claims it is damage.
-            bool ok = b < recs.size() && (recs[b].flags & (kInUse | kExtension | kHasList)) == (kInUse | kHasList) &&
-                      recs[b].sequence == mftSequenceOf(base);
-            if (ok) {
-                auto list = lists_.find(static_cast<std::uint32_t>(b));
-                ok = list == lists_.end() || std::find(list->second.begin(), list->second.end(), record) != list->second.end();
-            }
-            if (!ok) {
-                x.flags |= kBad;
-                continue;
-            }
-            Rec& owner = recs[b];
-            std::uint32_t* tail = &owner.firstName;
-            while (*tail != kNone) tail = &names[*tail].next;
-            *tail = x.firstName;
-            x.firstName = kNone;
-            if (x.flags & kSizeKnown) {
-                owner.size = x.size;
-                owner.flags |= kSizeKnown;
-            }
-            if (x.tag) owner.tag = x.tag;
-        }
-        extensions_.clear();
-        lists_.clear();
-    }
-
-    std::string_view nameText(std::uint32_t name) const { return std::string_view(text_).substr(names[name].text, names[name].length); }
-
-    std::vector<Rec> recs;
-    std::vector<Name> names;
-
-private:
-    struct Extension {
-        std::uint32_t record;
-        std::uint64_t base;
-    };
-    std::vector<Extension> extensions_;
-    std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> lists_;
-    std::string text_;
-};
-
-// The walk's rules applied to the records: which folders it would enter and
-// which files it would count, and where.
-class TreeBuilder {
-public:
-    // readCount of the table's records were read before the deadline.
-    TreeBuilder(Table& t, std::uint64_t readCount, std::uint64_t records)
-        : t_(t), read_(readCount), records_(records), state_(t.recs.size(), Unknown) {}
-
-    Error build(Node& root, MftCounts& counts) {
-        if (!isFolderRecord(kMftRootRecord) || kMftRootRecord >= read_) return Error("pasta raiz ausente na MFT");
-        state_[kMftRootRecord] = Ok;
-        std::vector<std::uint32_t> folders{static_cast<std::uint32_t>(kMftRootRecord)};
-        for (std::uint64_t i = kMftFirstUserRecord; i < read_; ++i) {
-            if (!isFolderRecord(i) || kindOf(i) != EntryKind::Folder) continue;
-            if (resolve(static_cast<std::uint32_t>(i)) == Ok) folders.push_back(static_cast<std::uint32_t>(i));
-        }
-        std::vector<Node*> nodeOf = makeNodes(root, folders);
-        for (std::uint64_t i = kMftFirstUserRecord; i < read_; ++i) countFile(static_cast<std::uint32_t>(i), nodeOf, counts);
-        counts.folders = folders.size();
-        for (std::uint64_t i = 0; i < read_; ++i)
-            if ((t_.recs[i].flags & kBad) || state_[i] == Bad) ++counts.skipped;
-        return {};
-    }
-
-private:
-    enum : std::uint8_t { Unknown, Visiting, Ok, Excluded, Bad };
-
-    bool isFolderRecord(std::uint64_t i) const {
-        return i < t_.recs.size() && (t_.recs[i].flags & (kInUse | kExtension | kDirectory | kBad)) == (kInUse | kDirectory);
-    }
-
-    EntryKind kindOf(std::uint64_t i) const {
-        const Rec& r = t_.recs[i];
-        ScanEntry e;
-        e.attributes = r.attributes | ((r.flags & kDirectory) ? kAttrDirectory : 0);
-        e.reparseTag = r.tag;
-        e.size = r.size;
-        return entryKind(e);
-    }
-
-    // The folder a name's parent reference points at, or why the name is
-    // not counted: a hidden system folder or a link is simply not entered
-    // (Excluded), a reference to something that is no folder, or no longer
-    // the folder the name was written in, is damage (Bad).
-    struct Link {
-        std::uint8_t state;
-        std::uint32_t folder;
-    };
-    Link link(std::uint64_t ref) const {
-        std::uint64_t p = mftRecordOf(ref);
-        if (p >= records_) return {Bad, 0};
-        if (p >= read_) return {Excluded, 0};  // not read before the deadline
-        if (!isFolderRecord(p) || t_.recs[p].sequence != mftSequenceOf(ref)) return {Bad, 0};
-        if (p != kMftRootRecord && p < kMftFirstUserRecord) return {Excluded, 0};
-        if (kindOf(p) != EntryKind::Folder) return {Excluded, 0};
-        return {Unknown, static_cast<std::uint32_t>(p)};
-    }
-
-    // Follows a folder's parents up to one whose state is known, and gives
-    // every folder on the way that state; a folder met twice is a loop.
-    std::uint8_t resolve(std::uint32_t i) {
-        chain_.clear();
-        std::uint32_t j = i;
-        std::uint8_t s;
-        for (;;) {
-            if (state_[j] == Visiting) {
-                s = Bad;
-                break;
-            }
-            if (state_[j] != Unknown) {
-                s = state_[j];
-                break;
-            }
-            state_[j] = Visiting;
-            chain_.push_back(j);
-            std::uint32_t name = t_.recs[j].firstName;
-            if (name == kNone) {
-                s = Bad;
-                break;
-            }
-            Link l = link(t_.names[name].parent);
-            if (l.state != Unknown) {
-                s = l.state;
-                break;
-            }
-            j = l.folder;
-        }
-        for (std::uint32_t c : chain_) state_[c] = s;
-        return s;
-    }
-
-    // The nodes, parents before children, each folder's children sorted by
-    // name and placed once, so that no node moves after its address is
-    // taken.
-    std::vector<Node*> makeNodes(Node& root, const std::vector<std::uint32_t>& folders) {
-        std::vector<std::uint32_t> denseOf(t_.recs.size(), kNone);
-        for (std::size_t d = 0; d < folders.size(); ++d) denseOf[folders[d]] = static_cast<std::uint32_t>(d);
-        std::vector<std::uint32_t> start(folders.size() + 1, 0), kids(folders.size());
-        for (std::size_t d = 1; d < folders.size(); ++d) ++start[denseOf[parentOf(folders[d])] + 1];
-        for (std::size_t d = 1; d <= folders.size(); ++d) start[d] += start[d - 1];
-        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        for (std::size_t d = 1; d < folders.size(); ++d) kids[fill[denseOf[parentOf(folders[d])]]++] = static_cast<std::uint32_t>(d);
-        std::vector<Node*> nodeOf(folders.size(), nullptr);
-        nodeOf[0] = &root;
-        std::vector<std::uint32_t> stack{0};
-        while (!stack.empty()) {
-            std::uint32_t d = stack.back();
-            stack.pop_back();
-            auto first = kids.begin() + start[d], last = kids.begin() + start[d + 1];
-            std::sort(first, last, [&](std::uint32_t a, std::uint32_t b) { return folderName(folders[a]) < folderName(folders[b]); });
-            Node& n = *nodeOf[d];
-            n.children.reserve(static_cast<std::size_t>(last - first));
-            for (auto k = first; k != last; ++k) {
-                n.children.emplace_back(std::string(folderName(folders[*k])));
-                nodeOf[*k] = &n.children.back();
-                stack.push_back(*k);
-            }
-        }
-        denseOf_ = std::move(denseOf);
-        return nodeOf;
-    }
-
-    std::uint32_t parentOf(std::uint32_t folder) const { return static_cast<std::uint32_t>(mftRecordOf(t_.names[t_.recs[folder].firstName].parent)); }
-    std::string_view folderName(std::uint32_t folder) const { return t_.nameText(t_.recs[folder].firstName); }
-
-    // A file counts once under every name the walk would list.
-    void countFile(std::uint32_t i, const std::vector<Node*>& nodeOf, MftCounts& counts) {
-        Rec& r = t_.recs[i];
-        if ((r.flags & (kInUse | kExtension | kDirectory | kBad)) != kInUse || kindOf(i) != EntryKind::File) return;
-        ScanEntry e;
-        e.attributes = r.attributes;
-        e.size = r.size;
-        auto [bytes, counted] = fileSize(e);
-        if (!counted) return;
-        for (std::uint32_t name = r.firstName; name != kNone; name = t_.names[name].next) {
-            Link l = link(t_.names[name].parent);
-            if (l.state == Unknown) l.state = resolve(l.folder);
-            if (l.state == Bad) r.flags |= kBad;
-            if (l.state != Ok) continue;
-            Node* n = nodeOf[denseOf_[l.folder]];
-            n->own += bytes;
-            ++n->files;
-            ++counts.files;
-        }
-    }
-
-    Table& t_;
-    std::uint64_t read_, records_;
-    std::vector<std::uint8_t> state_;
-    std::vector<std::uint32_t> chain_, denseOf_;
-};
 
 // The table's own clusters: its runs laid end to end from cluster 0 of the
 // table.
@@ -303,6 +45,10 @@ struct Reading {
 class TableReader {
 public:
     TableReader(VolumeBytes& v, const Reading& r) : v_(v), r_(r) {}
+    // The same table read through another volume object: each reading
+    // thread has its own, and its own bounce buffer.
+    TableReader(const TableReader& other, VolumeBytes& v)
+        : v_(v), r_(other.r_), extents_(other.extents_), clusters_(other.clusters_) {}
 
     void addRuns(std::uint64_t vcn, const std::vector<DataRun>& runs) {
         for (const DataRun& r : runs) {
@@ -439,31 +185,50 @@ Error locateTable(VolumeBytes& volume, const Reading& r, TableReader& table, std
 using Clock = std::chrono::steady_clock;
 using Opener = std::function<Result<std::shared_ptr<VolumeBytes>>()>;
 
-// The reading thread's calls on the volume, as the caller watches them.
+// Threads that read and parse blocks of the table at once, each parsing the
+// block it has just read while its bytes are still in that processor's cache.
+// The copy out of the system's cache, on a table already there, costs as much
+// as the parsing: one thread would leave the other processors idle.
+constexpr std::size_t kMaxWorkers = 4;
+
+std::size_t workerCount() {
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxWorkers);
+}
+
+// The reading threads' calls on the volume, as the caller watches them.
 struct Calls {
-    // 0 while none is in progress, else when the one in progress began, so
-    // that the caller can tell a call that does not come back.
-    std::atomic<Clock::rep> since{0};
+    // Per reading thread: 0 while none is in progress, else when the one in
+    // progress began, so that the caller can tell a call that does not come
+    // back.
+    std::array<std::atomic<Clock::rep>, kMaxWorkers> since{};
     // The caller wants no more: no call begins after this is set.
     std::atomic<bool> over{false};
 
     template <class Call>
-    auto make(const Call& call) {
-        since.store(std::max<Clock::rep>(1, Clock::now().time_since_epoch().count()));
+    auto make(std::size_t worker, const Call& call) {
+        since[worker].store(std::max<Clock::rep>(1, Clock::now().time_since_epoch().count()));
         auto result = call();
-        since.store(0);
+        since[worker].store(0);
         return result;
+    }
+
+    // When the oldest call in progress began; 0 when none is.
+    Clock::rep oldest() const {
+        Clock::rep first = 0;
+        for (const auto& s : since)
+            if (Clock::rep t = s.load(); t != 0 && (first == 0 || t < first)) first = t;
+        return first;
     }
 };
 
-// The volume as the reading thread uses it: every read watched.
+// The volume as one reading thread uses it: every read watched.
 class TimedVolume : public VolumeBytes {
 public:
-    TimedVolume(VolumeBytes& v, Calls& calls) : v_(v), calls_(calls) {}
+    TimedVolume(VolumeBytes& v, Calls& calls, std::size_t worker) : v_(v), calls_(calls), worker_(worker) {}
 
     Error read(std::uint64_t offset, std::span<std::uint8_t> out) override {
         if (calls_.over.load()) return Error("leitura da MFT interrompida");
-        return calls_.make([&] { return v_.read(offset, out); });
+        return calls_.make(worker_, [&] { return v_.read(offset, out); });
     }
     std::uint32_t sectorSize() const override { return v_.sectorSize(); }
     std::optional<NtfsGeometry> geometry() const override { return v_.geometry(); }
@@ -471,45 +236,76 @@ public:
 private:
     VolumeBytes& v_;
     Calls& calls_;
+    std::size_t worker_;
 };
 
-// Blocks being read or parsed: the reader keeps ahead while a block is parsed.
-constexpr std::size_t kSlots = 4;
-
-// Whole clusters of the table, holding `count` records from `first`.
+// Whole clusters of the table, holding `count` records from `first`, and
+// what was parsed of them.
 struct Block {
-    std::span<std::uint8_t> bytes;
     std::uint64_t first = 0, count = 0;
+    std::size_t bytes = 0;
+    MftTable* part = nullptr;
 };
 
-// Everything the reading thread touches. The caller shares it with the
-// thread and may leave it behind with a call that does not come back; the
-// thread then frees it when the system lets the call go.
-struct Reader {
+// What was parsed of a block, until the caller has appended it to the table.
+struct Slot {
+    MftTable part;
+    std::uint64_t block = UINT64_MAX;  // the block parsed into it, once it is
+};
+
+void parseBlock(const Block& b, std::span<std::uint8_t> bytes, const NtfsLayout& l, MftRecord& rec) {
+    b.part->clear();
+    for (std::uint64_t k = 0; k < b.count; ++k) {
+        const auto i = static_cast<std::uint32_t>(b.first + k);
+        if (parseRecord(bytes.subspan(k * l.bytesPerRecord, l.bytesPerRecord), l.totalClusters, rec, false, false))
+            b.part->addBad();
+        else
+            b.part->add(i, rec);
+    }
+}
+
+// Everything the reading threads touch. The caller shares it with them and
+// may leave them behind with a call that does not come back; the last one
+// frees it when the system lets the call go.
+struct Reader : std::enable_shared_from_this<Reader> {
     Reader(const Context& c, Opener o, bool layout) : ctx(c), open(std::move(o)), layoutOnly(layout) {}
 
-    // Fixed before the thread starts.
+    // Fixed before the first thread starts.
     const Context ctx;
     const Opener open;
     const bool layoutOnly;
     Calls calls;
 
-    // The thread's; the caller reads what a flag below says is published.
-    std::shared_ptr<VolumeBytes> volume;  // set under mu: the caller may cancel it
-    std::unique_ptr<TimedVolume> timed;
-    Reading r;           // published by laid
+    // Set by the first thread before it publishes `located` (the volume
+    // under mu: the caller may cancel it), then only read, each thread
+    // using its own timed volume and table reader.
+    std::shared_ptr<VolumeBytes> volume;
+    Reading r;                  // published by laid
     std::uint64_t records = 0;  // published by located, with the rest below
     std::size_t perBlock = 0;
-    std::unique_ptr<TableReader> table;
-    std::vector<AlignedBytes> slots;
+    std::vector<std::unique_ptr<TimedVolume>> timed;
+    std::vector<std::unique_ptr<TableReader>> tables;
+    // Each thread reads into one buffer of its own, parsed before the next
+    // read: the bytes stay in the processor's cache from the copy to the
+    // parse, and the copy writes over lines already there.
+    std::vector<AlignedBytes> buffers;
+    std::vector<Slot> slots;
 
-    // Between the two threads.
+    // Between the threads. Each side is woken only when what it waits for
+    // may have come: a wake-up costs a system call, and there are thousands
+    // of blocks.
     std::mutex mu;
-    std::condition_variable changed;
+    std::condition_variable changed;     // the caller's
+    std::condition_variable slotFreed;   // the reading threads'
     bool laid = false, located = false, ended = false;
     bool stop = false;               // the caller wants no more reads
-    std::uint64_t read = 0;          // blocks read
+    std::size_t running = 0;         // reading threads still at work
+    std::size_t idle = 0;            // reading threads waiting for a slot
+    std::uint64_t taken = 0;         // blocks handed to a reading thread
     std::uint64_t consumed = 0;      // the block the caller asked for last
+    std::uint64_t parsed = 0;        // every block before this one is parsed
+    std::uint64_t wanted = 0;        // the caller waits until parsed reaches it
+    std::uint64_t failed = UINT64_MAX;  // the first block that could not be read
     Error error;                     // why reading ended early
 
     void publish(bool Reader::*flag) {
@@ -520,7 +316,7 @@ struct Reader {
 
     // Opening, layout and the table's place, each published as it is known.
     Error prepare() {
-        auto opened = calls.make(open);
+        auto opened = calls.make(0, open);
         if (!opened.ok()) return opened.error();
         {
             std::lock_guard<std::mutex> lock(mu);
@@ -528,82 +324,140 @@ struct Reader {
         }
         // A caller that stopped waiting gets no further call on the volume.
         if (calls.over.load()) return {};
-        timed = std::make_unique<TimedVolume>(*volume, calls);
-        auto reading = readingOf(*timed);
+        timed.push_back(std::make_unique<TimedVolume>(*volume, calls, 0));
+        auto reading = readingOf(*timed[0]);
         if (!reading.ok()) return reading.error();
         r = *reading;
         publish(&Reader::laid);
         if (layoutOnly || calls.over.load()) return {};
-        table = std::make_unique<TableReader>(*timed, r);
+        tables.push_back(std::make_unique<TableReader>(*timed[0], r));
         std::uint64_t tableBytes = 0;
-        if (Error e = locateTable(*timed, r, *table, tableBytes)) return e;
+        if (Error e = locateTable(*timed[0], r, *tables[0], tableBytes)) return e;
         records = tableBytes / r.l.bytesPerRecord;
         perBlock = std::max<std::size_t>(kMftBlockBytes, r.l.bytesPerCluster) / r.l.bytesPerRecord;
-        for (std::size_t i = 0; i < kSlots; ++i) slots.push_back(r.buffer(perBlock * r.l.bytesPerRecord));
+        const std::size_t workers = workerCount();
+        for (std::size_t w = 1; w < workers; ++w) {
+            timed.push_back(std::make_unique<TimedVolume>(*volume, calls, w));
+            tables.push_back(std::make_unique<TableReader>(*tables[0], *timed[w]));
+        }
+        // While the caller waits for a batch of blocks, the threads go on
+        // with the next. A slot holds only what was parsed: a few KiB.
+        slots.resize(8 * workers);
+        for (std::size_t w = 0; w < workers; ++w) buffers.push_back(r.buffer(perBlock * r.l.bytesPerRecord));
         publish(&Reader::located);
         return {};
     }
 
     std::uint64_t blocks() const { return (records + perBlock - 1) / perBlock; }
 
-    Block block(std::uint64_t i) const {
+    Block block(std::uint64_t i) {
         Block b;
         b.first = i * perBlock;
         b.count = std::min<std::uint64_t>(perBlock, records - b.first);
         // Whole clusters: the table's allocation covers them even past its
         // last record.
-        auto bytes = static_cast<std::size_t>(b.count * r.l.bytesPerRecord);
-        bytes = (bytes + r.l.bytesPerCluster - 1) / r.l.bytesPerCluster * r.l.bytesPerCluster;
-        b.bytes = slots[i % kSlots].span().first(bytes);
+        const auto bytes = static_cast<std::size_t>(b.count * r.l.bytesPerRecord);
+        b.bytes = (bytes + r.l.bytesPerCluster - 1) / r.l.bytesPerCluster * r.l.bytesPerCluster;
+        b.part = &slots[i % slots.size()].part;
         return b;
     }
 
-    Error readBlock(std::uint64_t i) {
-        Block b = block(i);
-        return table->read(b.first * r.l.bytesPerRecord, b.bytes);
-    }
-
-    // The blocks in order, each once the caller has given back the slot it
-    // goes into; after the deadline only the first, which holds the root.
-    Error readAhead() {
-        for (std::uint64_t i = 0; i < blocks(); ++i) {
-            {
-                std::unique_lock<std::mutex> lock(mu);
-                // Block i takes the slot of block i - kSlots, which is free
-                // once the caller has asked for a later one.
-                changed.wait(lock, [&] { return stop || i < consumed + kSlots; });
-                if (stop) return {};
-            }
-            if (i > 0 && ctx.done()) return {};
-            if (Error e = readBlock(i)) return e;
-            std::lock_guard<std::mutex> lock(mu);
-            read = i + 1;
-            changed.notify_all();
-        }
+    // Reads block i into the thread's buffer and parses it into its slot.
+    Error load(std::size_t worker, std::uint64_t i, MftRecord& rec) {
+        const Block b = block(i);
+        const std::span<std::uint8_t> bytes = buffers[worker].span().first(b.bytes);
+        if (Error e = tables[worker]->read(b.first * r.l.bytesPerRecord, bytes)) return e;
+        parseBlock(b, bytes, r.l, rec);
         return {};
     }
 
-    // The thread's whole work. Nothing may escape a thread nobody joins:
-    // running out of memory ends the reading like any other failure.
-    void run() {
+    // Takes the next block in table order, once the caller has given back
+    // the slot it goes into; after the deadline no block but the first,
+    // which holds the root.
+    std::optional<std::uint64_t> take() {
+        std::unique_lock<std::mutex> lock(mu);
+        // Block i takes the slot of block i - slots, which is free once the
+        // caller has asked for a later one.
+        ++idle;
+        slotFreed.wait(lock, [&] { return stop || taken >= blocks() || taken < consumed + slots.size(); });
+        --idle;
+        if (stop || taken >= blocks() || (taken > 0 && ctx.done())) return std::nullopt;
+        return taken++;
+    }
+
+    // One reading thread's work after the table is located. A block that
+    // cannot be read ends the reading: the caller gets the blocks before it.
+    void work(std::size_t worker) {
+        std::optional<std::uint64_t> i;
         Error e;
         try {
-            e = prepare();
-            if (!e && located) e = readAhead();
+            MftRecord rec;
+            while ((i = take())) {
+                if ((e = load(worker, *i, rec))) break;
+                std::lock_guard<std::mutex> lock(mu);
+                slots[*i % slots.size()].block = *i;
+                while (parsed < taken && slots[parsed % slots.size()].block == parsed) ++parsed;
+                if (parsed >= wanted) changed.notify_all();
+            }
         } catch (const std::exception& x) {
             e = Error(std::string("leitura da MFT interrompida: ") + x.what());
         }
         std::lock_guard<std::mutex> lock(mu);
-        error = e;
-        ended = true;
+        if (e) {
+            const std::uint64_t at = i ? *i : taken;
+            if (at < failed) {
+                failed = at;
+                error = e;
+            }
+            stop = true;
+            slotFreed.notify_all();
+        }
+        if (--running == 0) ended = true;
         changed.notify_all();
+    }
+
+    // The first thread's whole work: it prepares, starts the others and
+    // reads with them. Nothing may escape a thread nobody joins: running
+    // out of memory ends the reading like any other failure.
+    void run() {
+        Error e;
+        try {
+            e = prepare();
+        } catch (const std::exception& x) {
+            e = Error(std::string("leitura da MFT interrompida: ") + x.what());
+        }
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            if (e || !located) {
+                error = e;
+                ended = true;
+                changed.notify_all();
+                return;
+            }
+            running = 1;
+        }
+        for (std::size_t w = 1; w < tables.size(); ++w) {
+            {
+                std::lock_guard<std::mutex> lock(mu);
+                ++running;
+            }
+            try {
+                startDetached([self = shared_from_this(), w] { self->work(w); });
+            } catch (const std::system_error&) {
+                // Fewer threads read: slower, not wrong.
+                std::lock_guard<std::mutex> lock(mu);
+                --running;
+                break;
+            }
+        }
+        work(0);
     }
 };
 
-// The caller's side: waits for what the reading thread publishes, within the
-// bounds, and leaves the thread behind when a call on the volume does not
-// come back. Without a second thread (the system refused one) the caller
-// makes every call itself, unbounded, rather than not at all.
+// The caller's side: waits for what the reading threads publish, within the
+// bounds, and leaves them behind when a call on the volume does not come
+// back. Without a second thread (the system refused one) the caller makes
+// every call itself, unbounded, rather than not at all.
 class TableStream {
 public:
     TableStream(const Context& ctx, Opener open, bool layoutOnly, const VolumeWait& wait)
@@ -615,14 +469,14 @@ public:
         }
     }
 
-    // The thread, if still reading, stops after the call it is in.
+    // The threads, if still reading, stop after the call they are in.
     ~TableStream() {
         s_->calls.over.store(true);
         {
             std::lock_guard<std::mutex> lock(s_->mu);
             s_->stop = true;
         }
-        s_->changed.notify_all();
+        s_->slotFreed.notify_all();
     }
 
     // The layout, once the boot sector is read.
@@ -637,23 +491,34 @@ public:
         return s_->records;
     }
 
-    // The next block; none after the last, nor once the deadline has passed
-    // (the first is read regardless: it holds the root). Asking hands the
-    // block given before back to the reader.
+    // The next block, parsed; none after the last, nor once the deadline
+    // has passed (the first is read regardless: it holds the root). Asking
+    // hands the block given before back to the readers.
     Result<std::optional<Block>> next() {
         const std::uint64_t i = taken_++;
         if (inline_) {
             if (i >= s_->blocks() || (i > 0 && s_->ctx.done())) return std::optional<Block>();
-            if (Error e = s_->readBlock(i)) return e;
+            if (Error e = s_->load(0, i, rec_)) return e;
             return std::optional<Block>(s_->block(i));
         }
         std::unique_lock<std::mutex> lock(s_->mu);
         s_->consumed = i;
-        s_->changed.notify_all();
-        Wait w = waitFor(lock, [&] { return s_->read > i || s_->ended; });
-        if (w == Wait::Ready) {
-            if (s_->read > i) return std::optional<Block>(s_->block(i));
-            if (s_->error) return s_->error;
+        if (s_->idle) s_->slotFreed.notify_all();
+        Slot& slot = s_->slots[i % s_->slots.size()];
+        // Once the caller has caught up, it waits for a batch of blocks: the
+        // threads go on parsing meanwhile, and are not stopped at every block
+        // to wake the caller.
+        if (s_->parsed <= i) s_->wanted = std::min(i + s_->slots.size() / 2, s_->blocks());
+        Wait w = waitFor(lock, [&] {
+            if (s_->failed <= i || s_->ended) return true;
+            if (s_->parsed <= i) return false;
+            return s_->parsed >= s_->wanted || s_->failed < s_->wanted || s_->stop;
+        });
+        // A block already parsed is taken even when the wait for the whole
+        // batch gave up: the next call meets the same wait without it.
+        if (w == Wait::Ready || slot.block == i) {
+            if (slot.block == i) return std::optional<Block>(s_->block(i));
+            if (s_->failed <= i) return s_->error;
             return std::optional<Block>();
         }
         lock.unlock();
@@ -703,7 +568,7 @@ private:
             if (windDownEnd_) {
                 if (now >= *windDownEnd_) return Wait::Stuck;
                 until = std::min(until, *windDownEnd_);
-            } else if (Clock::rep since = s_->calls.since.load(); since != 0) {
+            } else if (Clock::rep since = s_->calls.oldest(); since != 0) {
                 const Clock::time_point limit = Clock::time_point(Clock::duration(since)) + wait_.stall;
                 if (now >= limit) return Wait::Stalled;
                 until = std::min(until, limit);
@@ -712,8 +577,8 @@ private:
         }
     }
 
-    // Stops waiting for the thread: it makes no call after the one it is in,
-    // which is asked to give up where the system can.
+    // Stops waiting for the threads: they make no call after the one they
+    // are in, which is asked to give up where the system can.
     Error leave(Wait w) {
         std::shared_ptr<VolumeBytes> volume;
         s_->calls.over.store(true);
@@ -722,7 +587,7 @@ private:
             s_->stop = true;
             volume = s_->volume;
         }
-        s_->changed.notify_all();
+        s_->slotFreed.notify_all();
         if (volume) volume->cancel();
         if (w == Wait::Stuck) {
             stuck_ = true;
@@ -736,6 +601,7 @@ private:
     bool inline_ = false, prepared_ = false;
     bool stuck_ = false;
     std::uint64_t taken_ = 0;
+    MftRecord rec_;  // for parsing without a thread
     std::optional<Clock::time_point> windDownEnd_;
 };
 
@@ -757,9 +623,7 @@ Error readTable(const Context& ctx, Opener open, Node& root, Progress& progress,
         return located.error();
     }
     const std::uint64_t records = *located;
-    const NtfsLayout& l = stream.reading().l;
-    Table table;
-    MftRecord rec;
+    MftTable table;
     std::uint64_t done = 0;
     for (;;) {
         auto next = stream.next();
@@ -769,38 +633,19 @@ Error readTable(const Context& ctx, Opener open, Node& root, Progress& progress,
         }
         if (!*next) break;
         const Block& b = **next;
-        table.grow(b.first + b.count);
-        std::uint64_t dirs = 0, files = 0, sum = 0;
-        for (std::uint64_t k = 0; k < b.count; ++k) {
-            auto i = static_cast<std::uint32_t>(b.first + k);
-            if (parseRecord(b.bytes.subspan(k * l.bytesPerRecord, l.bytesPerRecord), l.totalClusters, rec, false, false)) {
-                table.markBad(i);
-                continue;
-            }
-            table.add(i, rec);
-            if (!rec.inUse || rec.base != 0) continue;
-            if (rec.directory) {
-                ++dirs;
-            } else {
-                files += rec.names.size();
-                sum += rec.dataSize * rec.names.size();
-            }
-        }
+        table.append(*b.part);
         done = b.first + b.count;
         // A first impression for the live line; the tree's figures replace
         // it at the end.
-        progress.Dirs.fetch_add(dirs, std::memory_order_relaxed);
-        progress.Files.fetch_add(files, std::memory_order_relaxed);
-        progress.Bytes.fetch_add(sum, std::memory_order_relaxed);
+        progress.Dirs.fetch_add(b.part->folders(), std::memory_order_relaxed);
+        progress.Files.fetch_add(b.part->files(), std::memory_order_relaxed);
+        progress.Bytes.fetch_add(b.part->bytes(), std::memory_order_relaxed);
     }
-    table.mergeExtensions();
-    TreeBuilder builder(table, done, records);
-    if (Error e = builder.build(root, counts)) return e;
+    if (Error e = buildMftTree(table, done, records, root, counts)) return e;
     finish(root);
     counts.stuck = stream.stuck();
     return {};
 }
-
 }  // namespace
 
 Error readMft(const Context& ctx, std::shared_ptr<VolumeBytes> volume, Node& root, Progress& progress,

@@ -43,6 +43,10 @@ EntryKind entryKind(const ScanEntry& e);
 // Bytes of a file and whether it counts: files whose data is not on the disk
 // (offline, recalled from the cloud on access) do not.
 std::pair<std::uint64_t, bool> fileSize(const ScanEntry& e);
+// The same rules on an entry's attributes and reparse tag alone, for readers
+// of a million records that have no entry to make.
+EntryKind entryKind(std::uint32_t attributes, std::uint32_t reparseTag);
+bool sizeCounts(std::uint32_t attributes);
 
 // total and totalFiles of every node of the tree, without recursion.
 void finish(Node& root);

@@ -166,6 +166,40 @@ TEST(MftScan, AppliesTheWalksRulesToEveryRecord) {
     EXPECT_EQ(r.counts.skipped, 9u);
 }
 
+// A table of three blocks, read and parsed on whichever threads the machine
+// has: names that point at folders of later blocks, folders whose files
+// alternate, a file whose name sits in an extension record two blocks on.
+TEST(MftScan, BlocksJoinIntoOneTable) {
+    static_assert(kMftBlockBytes / 1024 == 512, "blocks of 512 records");
+    Volume v(Shape{.records = 1200});
+    const std::uint64_t root = ref(5, 5), late = ref(1100, 1), mid = ref(600, 1);
+    v.set(1100, folderRecord(root, u"late"));
+    v.set(600, folderRecord(late, u"mid"));
+    for (std::uint32_t i = 100; i < 200; ++i) v.set(i, fileRecord(i % 2 ? late : root, u"f", 10));
+    for (std::uint32_t i = 700; i < 800; ++i) v.set(i, fileRecord(mid, u"g", 1));
+    v.set(300, RecordBytes(kInUse, 4).resident(kStandard, standardInfo(0x20)).resident(kList, attributeList(kName, {ref(300, 4), ref(1150, 1)})));
+    v.set(1150, RecordBytes(kInUse, 1, ref(300, 4)).resident(kName, fileName(mid, u"fragmented")).nonResident(kData, 0, 5000, {0x11, 5, 90}));
+    v.set(900, fileRecord(root, u"two", 20).resident(kName, fileName(late, u"two-too")));
+    v.set(1190, fileRecord(ref(600, 2), u"stale", 300));
+
+    Read r = readVolume(v);
+    ASSERT_FALSE(r.error) << r.error.message();
+    EXPECT_EQ(r.root.own, 520u);
+    EXPECT_EQ(r.root.files, 51u);
+    const Node* l = child(r.root, "late");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->own, 520u);
+    EXPECT_EQ(l->files, 51u);
+    const Node* m = child(*l, "mid");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->own, 5100u);
+    EXPECT_EQ(m->files, 101u);
+    EXPECT_EQ(r.root.total, 6140u);
+    EXPECT_EQ(r.counts.files, 203u);
+    EXPECT_EQ(r.counts.folders, 3u);
+    EXPECT_EQ(r.counts.skipped, 1u);
+}
+
 TEST(MftScan, ChildrenInNameOrderAndDeepChainsWithoutRecursion) {
     Volume v;
     v.set(16, folderRecord(ref(5, 5), u"zeta"));

@@ -1,5 +1,6 @@
 #pragma once
 // A volume's bytes held in memory, for readers of a file system's own tables.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -25,7 +26,7 @@ public:
     std::uint32_t sectorSize() const override { return sector_ ? sector_ : 1; }
     std::optional<NtfsGeometry> geometry() const override { return geometry_; }
 
-    std::size_t reads = 0;
+    std::atomic<std::size_t> reads{0};  // several threads read at once
 
 private:
     std::vector<std::uint8_t> bytes_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "base/text.h"
 #include "platform/volume_bytes.h"
@@ -23,7 +24,7 @@ public:
     WindowsVolumeBytes(HANDLE h, std::string device, std::uint32_t sector, std::optional<NtfsGeometry> g)
         : h_(h), device_(std::move(device)), sector_(sector), g_(g) {}
     ~WindowsVolumeBytes() override {
-        if (reader_) CloseHandle(reader_);
+        for (const Reader& r : readers_) CloseHandle(r.thread);
         CloseHandle(h_);
     }
 
@@ -55,25 +56,33 @@ public:
 
     // A read stuck in the driver (a disk that stopped answering) ends with
     // ERROR_OPERATION_ABORTED where the driver allows it; where the call is
-    // missing, the read is left to end on its own.
+    // missing, the read is left to end on its own. Every thread that has
+    // read is asked: several read at once.
     void cancel() override {
         using CancelIo = BOOL(WINAPI*)(HANDLE);
         static const CancelIo cancelIo = win::lookupProcedure<CancelIo>(L"kernel32.dll", "CancelSynchronousIo");
         std::lock_guard<std::mutex> lock(mu_);
-        if (cancelIo && reader_) cancelIo(reader_);
+        if (!cancelIo) return;
+        for (const Reader& r : readers_) cancelIo(r.thread);
     }
 
 private:
-    // The thread that reads, for cancel() to name; a handle of its own keeps
-    // the thread's identity from passing to another one.
+    // The threads that read, for cancel() to name; a handle of their own
+    // keeps a thread's identity from passing to another one. Only the few
+    // threads of one table read use a volume.
+    struct Reader {
+        DWORD id;
+        HANDLE thread;
+    };
     void rememberReader() {
+        const DWORD id = GetCurrentThreadId();
         std::lock_guard<std::mutex> lock(mu_);
-        if (reader_ && readerId_ == GetCurrentThreadId()) return;
-        if (reader_) CloseHandle(reader_);
-        reader_ = nullptr;
-        readerId_ = GetCurrentThreadId();
-        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &reader_, THREAD_TERMINATE,
-                        FALSE, 0);
+        for (const Reader& r : readers_)
+            if (r.id == id) return;
+        HANDLE thread = nullptr;
+        if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, THREAD_TERMINATE,
+                            FALSE, 0))
+            readers_.push_back({id, thread});
     }
 
     HANDLE h_;
@@ -81,8 +90,7 @@ private:
     std::uint32_t sector_;
     std::optional<NtfsGeometry> g_;
     std::mutex mu_;
-    HANDLE reader_ = nullptr;  // under mu_
-    DWORD readerId_ = 0;
+    std::vector<Reader> readers_;  // under mu_
 };
 
 bool elevated() {
