@@ -157,6 +157,13 @@ void readStandard(LE v, MftRecord& out) {
     out.attributes = v.u32(0x20);
 }
 
+// Kept out of the parse's loop: only folders' names are wanted as text.
+[[gnu::noinline]] std::string nameText(LE v, std::size_t length) {
+    std::u16string units(length, u'\0');
+    for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<char16_t>(v.u16(0x42 + 2 * i));
+    return fromUTF16(units);
+}
+
 Why readName(LE v, bool text, MftRecord& out) {
     if (!v.has(0, 0x42)) return "nome truncado";
     std::size_t length = v.b[0x40];
@@ -166,15 +173,12 @@ Why readName(LE v, bool text, MftRecord& out) {
     if (space == NameSpace::Dos) return nullptr;
     // Made from its fields: a value-initialised name is zeroed whole first,
     // which costs more than the rest of a file's record.
-    MftName& name = out.names.emplace_back(MftName{v.u64(0), space, std::string()});
-    if (!text) return nullptr;
-    std::u16string units(length, u'\0');
-    for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<char16_t>(v.u16(0x42 + 2 * i));
-    name.name = fromUTF16(units);
+    MftName& name = out.names.emplace_back(v.u64(0), space);
+    if (text) name.name = nameText(v, length);
     return nullptr;
 }
 
-void readList(LE v, std::uint64_t self, MftRecord& out) {
+[[gnu::noinline]] void readList(LE v, std::uint64_t self, MftRecord& out) {
     out.listKnown = true;
     for (std::size_t i = 0; v.has(i, 0x1A);) {
         std::size_t length = v.u16(i + 4);

@@ -342,7 +342,7 @@ struct Reader : std::enable_shared_from_this<Reader> {
         }
         // While the caller waits for a batch of blocks, the threads go on
         // with the next. A slot holds only what was parsed: a few KiB.
-        slots.resize(8 * workers);
+        slots.resize(32 * workers);
         for (std::size_t w = 0; w < workers; ++w) buffers.push_back(r.buffer(perBlock * r.l.bytesPerRecord));
         publish(&Reader::located);
         return {};

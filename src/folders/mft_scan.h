@@ -25,8 +25,9 @@ struct MftCounts {
 };
 
 // How long the reader waits for its volume. Every call on the volume (the
-// opening, each read) runs on a thread of its own that is left behind when
-// the call does not come back in time: a dying disk, a USB bridge that hung.
+// opening, each read) runs on a reading thread, never the caller's, and the
+// reading threads are left behind when a call does not come back in time: a
+// dying disk, a USB bridge that hung.
 struct VolumeWait {
     // A call that takes this long is taken as stuck, deadline or not: far
     // beyond a disk spinning up or retrying a weak sector, well short of the
@@ -40,8 +41,9 @@ struct VolumeWait {
 // Fills root (whose name is kept) with the volume's folders, sizes and
 // counts. An error when the volume cannot be read as NTFS, or stalls; the
 // tree is then left empty and the caller walks instead. When ctx ends first,
-// the tree holds what was read so far. The volume is shared with the thread
-// that reads it, which outlives the call when the volume stops answering.
+// the tree holds what was read so far. The volume is shared with the
+// threads that read it (one per processor, up to four), which outlive the
+// call when the volume stops answering.
 Error readMft(const Context& ctx, std::shared_ptr<VolumeBytes> volume, Node& root, Progress& progress,
               MftCounts& counts, const VolumeWait& wait = {});
 

@@ -12,13 +12,7 @@ enum : std::uint8_t { kInUse = 1, kDirectory = 2, kExtension = 4, kBad = 8, kSiz
 
 }  // namespace
 
-void FileSums::add(std::uint64_t parent, std::uint64_t bytes, std::uint32_t files) {
-    // Files made one after the other mostly lie in one folder.
-    if (last_ != kNoPlace && places_[last_].parent == parent) {
-        places_[last_].bytes += bytes;
-        places_[last_].files += files;
-        return;
-    }
+void FileSums::place(std::uint64_t parent, std::uint64_t bytes, std::uint32_t files) {
     if ((order_.size() + 1) * 2 > places_.size()) grow();
     const std::size_t mask = places_.size() - 1;
     // Fibonacci hashing spreads references that differ in their low bits.
@@ -46,7 +40,7 @@ void FileSums::grow() {
     places_.assign(std::max<std::size_t>(64, old.size() * 2), Sum{});
     order_.clear();
     last_ = kNoPlace;
-    for (std::uint32_t at : order) add(old[at].parent, old[at].bytes, old[at].files);
+    for (std::uint32_t at : order) place(old[at].parent, old[at].bytes, old[at].files);
 }
 
 void MftTable::add(std::uint32_t i, const MftRecord& r) {

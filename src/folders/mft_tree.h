@@ -25,7 +25,15 @@ public:
         std::uint32_t files = 0;  // 0 for an empty place
     };
 
-    void add(std::uint64_t parent, std::uint64_t bytes, std::uint32_t files);
+    void add(std::uint64_t parent, std::uint64_t bytes, std::uint32_t files) {
+        // Files made one after the other mostly lie in one folder.
+        if (last_ != kNoPlace && places_[last_].parent == parent) {
+            places_[last_].bytes += bytes;
+            places_[last_].files += files;
+        } else {
+            place(parent, bytes, files);
+        }
+    }
     void clear();
     // In the order the references first came.
     template <class F>
@@ -34,6 +42,7 @@ public:
     }
 
 private:
+    void place(std::uint64_t parent, std::uint64_t bytes, std::uint32_t files);
     void grow();
 
     static constexpr std::uint32_t kNoPlace = UINT32_MAX;

@@ -20,25 +20,6 @@ Node::~Node() {
     }
 }
 
-EntryKind entryKind(std::uint32_t attributes, std::uint32_t reparseTag) {
-    bool reparse = attributes & kAttrReparsePoint;
-    if (attributes & kAttrDirectory) {
-        // No file system gives a reparse point the tag 0, but Wine lists Unix
-        // symbolic links that way: entering them would walk the folders they
-        // point at once more for every link (each shell folder of a Wine
-        // profile links to the same home folder).
-        if (reparse && (reparseTag == 0 || (reparseTag & kTagNameSurrogate))) return EntryKind::Other;
-        return EntryKind::Folder;
-    }
-    if (attributes & kAttrDevice) return EntryKind::Other;
-    if (!reparse || reparseTag == kTagDedup) return EntryKind::File;
-    return EntryKind::Other;
-}
-
-bool sizeCounts(std::uint32_t attributes) {
-    return !(attributes & (kAttrOffline | kAttrRecallOnOpen | kAttrRecallOnDataAccess));
-}
-
 EntryKind entryKind(const ScanEntry& e) { return entryKind(e.attributes, e.reparseTag); }
 
 std::pair<std::uint64_t, bool> fileSize(const ScanEntry& e) {

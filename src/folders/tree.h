@@ -45,8 +45,23 @@ EntryKind entryKind(const ScanEntry& e);
 std::pair<std::uint64_t, bool> fileSize(const ScanEntry& e);
 // The same rules on an entry's attributes and reparse tag alone, for readers
 // of a million records that have no entry to make.
-EntryKind entryKind(std::uint32_t attributes, std::uint32_t reparseTag);
-bool sizeCounts(std::uint32_t attributes);
+inline EntryKind entryKind(std::uint32_t attributes, std::uint32_t reparseTag) {
+    const bool reparse = attributes & kAttrReparsePoint;
+    if (attributes & kAttrDirectory) {
+        // No file system gives a reparse point the tag 0, but Wine lists Unix
+        // symbolic links that way: entering them would walk the folders they
+        // point at once more for every link (each shell folder of a Wine
+        // profile links to the same home folder).
+        if (reparse && (reparseTag == 0 || (reparseTag & kTagNameSurrogate))) return EntryKind::Other;
+        return EntryKind::Folder;
+    }
+    if (attributes & kAttrDevice) return EntryKind::Other;
+    if (!reparse || reparseTag == kTagDedup) return EntryKind::File;
+    return EntryKind::Other;
+}
+inline bool sizeCounts(std::uint32_t attributes) {
+    return !(attributes & (kAttrOffline | kAttrRecallOnOpen | kAttrRecallOnDataAccess));
+}
 
 // total and totalFiles of every node of the tree, without recursion.
 void finish(Node& root);
