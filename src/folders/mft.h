@@ -56,6 +56,9 @@ Result<std::vector<DataRun>> decodeRuns(std::span<const std::uint8_t> pairs, std
 enum class NameSpace : std::uint8_t { Posix = 0, Win32 = 1, Dos = 2, Win32AndDos = 3 };
 
 struct MftName {
+    MftName() = default;
+    MftName(std::uint64_t p, NameSpace s) : parent(p), space(s) {}
+
     std::uint64_t parent = 0;  // reference of the folder that holds the name
     NameSpace space = NameSpace::Posix;
     std::string name;  // UTF-8; a lone surrogate becomes U+FFFD
