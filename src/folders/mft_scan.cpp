@@ -253,17 +253,6 @@ struct Slot {
     std::uint64_t block = UINT64_MAX;  // the block parsed into it, once it is
 };
 
-void parseBlock(const Block& b, std::span<std::uint8_t> bytes, const NtfsLayout& l, MftRecord& rec) {
-    b.part->clear();
-    for (std::uint64_t k = 0; k < b.count; ++k) {
-        const auto i = static_cast<std::uint32_t>(b.first + k);
-        if (parseRecord(bytes.subspan(k * l.bytesPerRecord, l.bytesPerRecord), l.totalClusters, rec, false, false))
-            b.part->addBad();
-        else
-            b.part->add(i, rec);
-    }
-}
-
 // Everything the reading threads touch. The caller shares it with them and
 // may leave them behind with a call that does not come back; the last one
 // frees it when the system lets the call go.
@@ -367,7 +356,7 @@ struct Reader : std::enable_shared_from_this<Reader> {
         const Block b = block(i);
         const std::span<std::uint8_t> bytes = buffers[worker].span().first(b.bytes);
         if (Error e = tables[worker]->read(b.first * r.l.bytesPerRecord, bytes)) return e;
-        parseBlock(b, bytes, r.l, rec);
+        b.part->parseBlock(bytes, b.first, b.count, r.l, rec);
         return {};
     }
 

@@ -96,6 +96,17 @@ void MftTable::add(std::uint32_t i, const MftRecord& r) {
     }
 }
 
+void MftTable::parseBlock(std::span<std::uint8_t> bytes, std::uint64_t first, std::uint64_t count, const NtfsLayout& l,
+                          MftRecord& rec) {
+    clear();
+    for (std::uint64_t k = 0; k < count; ++k) {
+        if (parseRecord(bytes.subspan(k * l.bytesPerRecord, l.bytesPerRecord), l.totalClusters, rec, false, false))
+            addBad();
+        else
+            add(static_cast<std::uint32_t>(first + k), rec);
+    }
+}
+
 void MftTable::clear() {
     recs_.clear();
     names_.clear();

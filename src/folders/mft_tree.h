@@ -3,6 +3,7 @@
 // walk's rules. The table is read in blocks, each parsed on its own (on
 // whichever thread read it) into an MftTable, then appended in table order.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +65,11 @@ public:
     // Record i as parsed, or a record that failed to parse.
     void add(std::uint32_t i, const MftRecord& r);
     void addBad() { ++bad_; }
+    // Empties the table, keeping its storage, and parses into it `count`
+    // records laid one after the other in bytes, the first being record
+    // `first`; rec is the parse's scratch.
+    void parseBlock(std::span<std::uint8_t> bytes, std::uint64_t first, std::uint64_t count, const NtfsLayout& l,
+                    MftRecord& rec);
     // Empties the table and keeps its storage, for the next block.
     void clear();
     // Appends a part parsed from the records that follow this table's.
