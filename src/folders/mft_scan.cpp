@@ -519,7 +519,6 @@ public:
 
     // A call on the volume did not come back after the deadline.
     bool stuck() const { return stuck_; }
-    const Reading& reading() const { return s_->r; }
 
 private:
     enum class Wait { Ready, Stalled, Stuck };
@@ -635,6 +634,7 @@ Error readTable(const Context& ctx, Opener open, Node& root, Progress& progress,
     counts.stuck = stream.stuck();
     return {};
 }
+
 }  // namespace
 
 Error readMft(const Context& ctx, std::shared_ptr<VolumeBytes> volume, Node& root, Progress& progress,

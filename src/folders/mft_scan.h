@@ -70,8 +70,8 @@ bool tableReadable(const Root& r, RawVolumes& raw, std::chrono::steady_clock::du
 
 // Bytes read per block: large enough to stream from a disk, small enough
 // that a block is parsed while the copy is still in the processor's cache
-// (on a million files, 512 KiB cost a quarter less processor time than 4 MiB),
-// and the deadline is seen often.
+// (on a million files, 512 KiB took less time than 128 KiB, 256 KiB, 1 MiB
+// or 2 MiB), and the deadline is seen often.
 inline constexpr std::size_t kMftBlockBytes = 512u << 10;
 
 }  // namespace qv

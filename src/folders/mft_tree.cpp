@@ -101,7 +101,7 @@ void MftTable::parseBlock(std::span<std::uint8_t> bytes, std::uint64_t first, st
     clear();
     for (std::uint64_t k = 0; k < count; ++k) {
         if (parseRecord(bytes.subspan(k * l.bytesPerRecord, l.bytesPerRecord), l.totalClusters, rec, false, false))
-            addBad();
+            ++bad_;
         else
             add(static_cast<std::uint32_t>(first + k), rec);
     }

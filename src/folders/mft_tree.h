@@ -27,7 +27,8 @@ public:
     };
 
     void add(std::uint64_t parent, std::uint64_t bytes, std::uint32_t files) {
-        // Files made one after the other mostly lie in one folder.
+        // Files made one after the other often lie in one folder; files
+        // made by several programs at once alternate, and are hashed.
         if (last_ != kNoPlace && places_[last_].parent == parent) {
             places_[last_].bytes += bytes;
             places_[last_].files += files;
@@ -62,16 +63,11 @@ class MftTable {
 public:
     static constexpr std::uint32_t kNone = UINT32_MAX;
 
-    // Record i as parsed, or a record that failed to parse.
-    void add(std::uint32_t i, const MftRecord& r);
-    void addBad() { ++bad_; }
     // Empties the table, keeping its storage, and parses into it `count`
     // records laid one after the other in bytes, the first being record
     // `first`; rec is the parse's scratch.
     void parseBlock(std::span<std::uint8_t> bytes, std::uint64_t first, std::uint64_t count, const NtfsLayout& l,
                     MftRecord& rec);
-    // Empties the table and keeps its storage, for the next block.
-    void clear();
     // Appends a part parsed from the records that follow this table's.
     void append(const MftTable& part);
 
@@ -107,6 +103,9 @@ private:
         std::vector<std::uint64_t> listed;
     };
 
+    // Record i as parsed.
+    void add(std::uint32_t i, const MftRecord& r);
+    void clear();
     // The index in recs_ of a record kept whole, or kNone.
     std::uint32_t find(std::uint64_t record) const;
     std::string_view nameText(std::uint32_t name) const;
