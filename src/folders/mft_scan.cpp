@@ -191,8 +191,9 @@ using Opener = std::function<Result<std::shared_ptr<VolumeBytes>>()>;
 // as the parsing: one thread would leave the other processors idle.
 constexpr std::size_t kMaxWorkers = 4;
 
-std::size_t workerCount() {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxWorkers);
+std::size_t workerCount(std::size_t asked) {
+    if (asked == 0) asked = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(asked, 1, kMaxWorkers);
 }
 
 // The reading threads' calls on the volume, as the caller watches them.
@@ -257,12 +258,14 @@ struct Slot {
 // may leave them behind with a call that does not come back; the last one
 // frees it when the system lets the call go.
 struct Reader : std::enable_shared_from_this<Reader> {
-    Reader(const Context& c, Opener o, bool layout) : ctx(c), open(std::move(o)), layoutOnly(layout) {}
+    Reader(const Context& c, Opener o, bool layout, std::size_t threads)
+        : ctx(c), open(std::move(o)), layoutOnly(layout), workers(workerCount(threads)) {}
 
     // Fixed before the first thread starts.
     const Context ctx;
     const Opener open;
     const bool layoutOnly;
+    const std::size_t workers;
     Calls calls;
 
     // Set by the first thread before it publishes `located` (the volume
@@ -324,7 +327,6 @@ struct Reader : std::enable_shared_from_this<Reader> {
         if (Error e = locateTable(*timed[0], r, *tables[0], tableBytes)) return e;
         records = tableBytes / r.l.bytesPerRecord;
         perBlock = std::max<std::size_t>(kMftBlockBytes, r.l.bytesPerCluster) / r.l.bytesPerRecord;
-        const std::size_t workers = workerCount();
         for (std::size_t w = 1; w < workers; ++w) {
             timed.push_back(std::make_unique<TimedVolume>(*volume, calls, w));
             tables.push_back(std::make_unique<TableReader>(*tables[0], *timed[w]));
@@ -449,8 +451,8 @@ struct Reader : std::enable_shared_from_this<Reader> {
 // every call itself, unbounded, rather than not at all.
 class TableStream {
 public:
-    TableStream(const Context& ctx, Opener open, bool layoutOnly, const VolumeWait& wait)
-        : s_(std::make_shared<Reader>(ctx, std::move(open), layoutOnly)), wait_(wait) {
+    TableStream(const Context& ctx, Opener open, bool layoutOnly, const MftReading& how)
+        : s_(std::make_shared<Reader>(ctx, std::move(open), layoutOnly, how.threads)), wait_(how.wait) {
         try {
             startDetached([s = s_] { s->run(); });
         } catch (const std::system_error&) {
@@ -602,9 +604,9 @@ Opener openerOf(RawVolumes& raw, const std::string& device) {
 }
 
 Error readTable(const Context& ctx, Opener open, Node& root, Progress& progress, MftCounts& counts,
-                const VolumeWait& wait) {
+                const MftReading& how) {
     counts = {};
-    TableStream stream(ctx, std::move(open), false, wait);
+    TableStream stream(ctx, std::move(open), false, how);
     auto located = stream.locate();
     if (!located.ok()) {
         counts.stuck = stream.stuck();
@@ -638,9 +640,9 @@ Error readTable(const Context& ctx, Opener open, Node& root, Progress& progress,
 }  // namespace
 
 Error readMft(const Context& ctx, std::shared_ptr<VolumeBytes> volume, Node& root, Progress& progress,
-              MftCounts& counts, const VolumeWait& wait) {
+              MftCounts& counts, const MftReading& how) {
     Opener open = [volume]() -> Result<std::shared_ptr<VolumeBytes>> { return volume; };
-    return readTable(ctx, std::move(open), root, progress, counts, wait);
+    return readTable(ctx, std::move(open), root, progress, counts, how);
 }
 
 Result<std::uint64_t> readMftBytesOnly(VolumeBytes& volume) {
@@ -662,7 +664,7 @@ Result<std::uint64_t> readMftBytesOnly(VolumeBytes& volume) {
 }
 
 TableRead readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, Node& root, Progress& progress,
-                      MftCounts& counts, const VolumeWait& wait) {
+                      MftCounts& counts, const MftReading& how) {
     // Only a whole volume has a table of its own: a root inside a volume
     // (a folder mount) is walked.
     if (!raw.unavailable().empty() || !wholeNtfsVolume(r)) return TableRead::Walk;
@@ -670,7 +672,7 @@ TableRead readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, Node& 
     // read added can be replaced exactly.
     const std::uint64_t files = progress.Files.load(), dirs = progress.Dirs.load(), bytes = progress.Bytes.load();
     progress.FromTable.store(true);
-    Error e = readTable(ctx, openerOf(raw, r.Device), root, progress, counts, wait);
+    Error e = readTable(ctx, openerOf(raw, r.Device), root, progress, counts, how);
     if (e) {
         // The walk that follows counts this root from the start; a volume
         // stuck before anything was read leaves nothing to show.
@@ -687,7 +689,7 @@ TableRead readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, Node& 
 
 bool tableReadable(const Root& r, RawVolumes& raw, std::chrono::steady_clock::duration bound) {
     if (!raw.unavailable().empty() || !wholeNtfsVolume(r)) return false;
-    TableStream stream(Context::background(), openerOf(raw, r.Device), true, VolumeWait{bound, {}});
+    TableStream stream(Context::background(), openerOf(raw, r.Device), true, MftReading{.wait = {bound, {}}});
     return stream.layout().ok();
 }
 

@@ -38,14 +38,23 @@ struct VolumeWait {
     std::chrono::steady_clock::duration windDown = kWindDown;
 };
 
+// How a table is read.
+struct MftReading {
+    VolumeWait wait;
+    // Threads that read and parse blocks of the table at once; 0 is one per
+    // processor, up to four. More than one read at a time keeps a disk's
+    // queue full and every processor parsing.
+    std::size_t threads = 0;
+};
+
 // Fills root (whose name is kept) with the volume's folders, sizes and
 // counts. An error when the volume cannot be read as NTFS, or stalls; the
 // tree is then left empty and the caller walks instead. When ctx ends first,
 // the tree holds what was read so far. The volume is shared with the
-// threads that read it (one per processor, up to four), which outlive the
-// call when the volume stops answering.
+// threads that read it, which outlive the call when the volume stops
+// answering.
 Error readMft(const Context& ctx, std::shared_ptr<VolumeBytes> volume, Node& root, Progress& progress,
-              MftCounts& counts, const VolumeWait& wait = {});
+              MftCounts& counts, const MftReading& how = {});
 
 // Only reads the table's bytes, as readMft does, without looking at them:
 // the floor a benchmark compares the reader with. Gives the bytes read.
@@ -61,7 +70,7 @@ enum class TableRead {
 // Reads a root through its volume's table where this process can; root is
 // left empty when the result is Walk.
 TableRead readRootMft(const Context& ctx, const Root& r, RawVolumes& raw, Node& root, Progress& progress,
-                      MftCounts& counts, const VolumeWait& wait = {});
+                      MftCounts& counts, const MftReading& how = {});
 
 // Whether a root's table can be read here: its volume opens and its boot
 // sector describes NTFS (as the system sees it, when it says), all within

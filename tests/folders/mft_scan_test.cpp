@@ -99,10 +99,11 @@ struct Read {
     MftCounts counts;
 };
 
-Read readVolume(const Volume& v) {
+Read readVolume(const Volume& v, std::size_t threads = 0) {
     Read out;
     Progress progress;
-    out.error = readMft(Context::background(), std::make_shared<MemoryVolumeBytes>(v.image()), out.root, progress, out.counts);
+    out.error = readMft(Context::background(), std::make_shared<MemoryVolumeBytes>(v.image()), out.root, progress,
+                        out.counts, MftReading{.threads = threads});
     return out;
 }
 
@@ -166,8 +167,8 @@ TEST(MftScan, AppliesTheWalksRulesToEveryRecord) {
     EXPECT_EQ(r.counts.skipped, 9u);
 }
 
-// A table of three blocks, read and parsed on whichever threads the machine
-// has: names that point at folders of later blocks, folders whose files
+// A table of three blocks, read and parsed by one thread and by several:
+// names that point at folders of later blocks, folders whose files
 // alternate, a file whose name sits in an extension record two blocks on.
 TEST(MftScan, BlocksJoinIntoOneTable) {
     static_assert(kMftBlockBytes / 1024 == 512, "blocks of 512 records");
@@ -182,22 +183,25 @@ TEST(MftScan, BlocksJoinIntoOneTable) {
     v.set(900, fileRecord(root, u"two", 20).resident(kName, fileName(late, u"two-too")));
     v.set(1190, fileRecord(ref(600, 2), u"stale", 300));
 
-    Read r = readVolume(v);
-    ASSERT_FALSE(r.error) << r.error.message();
-    EXPECT_EQ(r.root.own, 520u);
-    EXPECT_EQ(r.root.files, 51u);
-    const Node* l = child(r.root, "late");
-    ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->own, 520u);
-    EXPECT_EQ(l->files, 51u);
-    const Node* m = child(*l, "mid");
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->own, 5100u);
-    EXPECT_EQ(m->files, 101u);
-    EXPECT_EQ(r.root.total, 6140u);
-    EXPECT_EQ(r.counts.files, 203u);
-    EXPECT_EQ(r.counts.folders, 3u);
-    EXPECT_EQ(r.counts.skipped, 1u);
+    for (std::size_t threads : {1u, 3u, 4u}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        Read r = readVolume(v, threads);
+        ASSERT_FALSE(r.error) << r.error.message();
+        EXPECT_EQ(r.root.own, 520u);
+        EXPECT_EQ(r.root.files, 51u);
+        const Node* l = child(r.root, "late");
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->own, 520u);
+        EXPECT_EQ(l->files, 51u);
+        const Node* m = child(*l, "mid");
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->own, 5100u);
+        EXPECT_EQ(m->files, 101u);
+        EXPECT_EQ(r.root.total, 6140u);
+        EXPECT_EQ(r.counts.files, 203u);
+        EXPECT_EQ(r.counts.folders, 3u);
+        EXPECT_EQ(r.counts.skipped, 1u);
+    }
 }
 
 TEST(MftScan, ChildrenInNameOrderAndDeepChainsWithoutRecursion) {
@@ -478,8 +482,11 @@ TEST(MftScan, AVolumeThatStopsAnsweringIsLeftBehind) {
         Progress progress;
         progress.Files = 5;  // an earlier root's
         MftCounts counts;
+        // One reading thread: the first block is parsed before the second is
+        // read. Several read both at once, and with no wind-down the first
+        // may still be in progress when the reader leaves.
         TableRead got = readRootMft(ctx, {"C:\\", "C:", "NTFS", "SSD", 100, 1000}, raw, n, progress, counts,
-                                    VolumeWait{c.deadline ? 1h : 1ms, 0s});
+                                    MftReading{.wait = {c.deadline ? 1h : 1ms, 0s}, .threads = 1});
         if (c.honoursCancel) {
             EXPECT_TRUE(stall->freedSoon()) << c.what << ": the read gave way, its thread ended";
         } else if (c.deadline) {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <set>
 
+#include "base/text.h"
+
 namespace qv::linux_sys {
 namespace {
 
