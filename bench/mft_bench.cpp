@@ -4,10 +4,15 @@
 //
 //   mft_bench IMAGE [RUNS]
 //
-// Each run times the floor and then the reader, one right after the other,
-// so that both meet the same load on a shared machine; the ratio is taken
-// per run, and the median and the spread of the runs are printed.
+// Each run times the floor, then the reader, then the reader with one thread,
+// one right after the other, so that all meet the same load on a shared
+// machine; the ratio is taken per run, and the median and the spread of the
+// runs are printed. With QUORVEX_BENCH_COLD set, the image leaves the page
+// cache before each timing, as a volume read unbuffered on Windows never
+// finds its bytes in memory.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "folders/mft_scan.h"
@@ -74,6 +80,36 @@ int fail(const qv::Error& e) {
     return 1;
 }
 
+// Drops the image's pages from the page cache, so that the next timing
+// reads the disk (whatever cache the disk or a virtual machine's host keeps
+// is beyond reach).
+void evict(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+struct Timed {
+    double wall = 0, cpu = 0;
+};
+
+// The reader as the program runs it, with `threads` reading threads (0: as
+// many as the program takes).
+qv::Error timeReader(const char* image, std::size_t threads, Timed& t, qv::Node& root, qv::MftCounts& counts) {
+    auto volume = qv::openImageBytes(image);
+    if (!volume.ok()) return volume.error();
+    root = qv::Node("\\");
+    qv::Progress progress;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = cpuSeconds();
+    if (qv::Error e = qv::readMft(qv::Context::background(), std::move(*volume), root, progress, counts,
+                                  qv::MftReading{.threads = threads}))
+        return e;
+    t = {since(start), cpuSeconds() - cpu};
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,14 +117,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uso: mft_bench IMAGEM [EXECUÇÕES]\n");
         return 2;
     }
+    const char* image = argv[1];
     const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
-    std::printf("load at start: %s\n", load().c_str());
-    std::vector<double> floors, readers, ratios, floorCpus, readerCpus;
+    const char* coldSetting = std::getenv("QUORVEX_BENCH_COLD");
+    const bool cold = coldSetting && *coldSetting && std::string(coldSetting) != "0";
+    std::printf("load at start: %s; %u processors; page cache %s\n", load().c_str(), std::thread::hardware_concurrency(),
+                cold ? "dropped before each timing (QUORVEX_BENCH_COLD)" : "warm after the first run");
+    std::vector<double> floors, readers, singles, ratios, singleRatios, floorCpus, readerCpus;
     std::uint64_t tableBytes = 0, total = 0, perFolder = 0, folders = 0;
     qv::MftCounts counts;
     for (int i = 0; i < runs; ++i) {
-        auto floorVolume = qv::openImageBytes(argv[1]);
+        auto floorVolume = qv::openImageBytes(image);
         if (!floorVolume.ok()) return fail(floorVolume.error());
+        if (cold) evict(image);
         auto start = std::chrono::steady_clock::now();
         double cpu = cpuSeconds();
         auto read = qv::readMftBytesOnly(**floorVolume);
@@ -96,34 +137,39 @@ int main(int argc, char** argv) {
         if (!read.ok()) return fail(read.error());
         tableBytes = *read;
 
-        auto volume = qv::openImageBytes(argv[1]);
-        if (!volume.ok()) return fail(volume.error());
         qv::Node root("\\");
-        qv::Progress progress;
-        start = std::chrono::steady_clock::now();
-        cpu = cpuSeconds();
-        if (qv::Error e = qv::readMft(qv::Context::background(), std::move(*volume), root, progress, counts))
-            return fail(e);
-        double reader = since(start), readerCpu = cpuSeconds() - cpu;
+        Timed reader, single;
+        if (cold) evict(image);
+        if (qv::Error e = timeReader(image, 0, reader, root, counts)) return fail(e);
         total = root.total;
         std::uint64_t bytes = treeBytes(root, folders);
         perFolder = folders ? bytes / folders : 0;
+        // One thread shows what the parsing itself costs beside the copy.
+        if (cold) evict(image);
+        if (qv::Error e = timeReader(image, 1, single, root, counts)) return fail(e);
+        if (root.total != total) return fail(qv::Error("one thread and several gave different trees"));
 
-        std::printf("run %d: reader %.3f s (cpu %.3f s), floor %.3f s (cpu %.3f s), ratio %.2f, load %s\n", i + 1, reader,
-                    readerCpu, floor, floorCpu, reader / floor, load().c_str());
+        std::printf("run %d: reader %.3f s (cpu %.3f s), one thread %.3f s, floor %.3f s (cpu %.3f s), ratio %.2f, "
+                    "load %s\n",
+                    i + 1, reader.wall, reader.cpu, single.wall, floor, floorCpu, reader.wall / floor, load().c_str());
         floors.push_back(floor);
-        readers.push_back(reader);
-        ratios.push_back(reader / floor);
+        readers.push_back(reader.wall);
+        singles.push_back(single.wall);
+        ratios.push_back(reader.wall / floor);
+        singleRatios.push_back(single.wall / floor);
         floorCpus.push_back(floorCpu);
-        readerCpus.push_back(readerCpu);
+        readerCpus.push_back(reader.cpu);
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    Spread r = spread(readers), f = spread(floors), q = spread(ratios), rc = spread(readerCpus), fc = spread(floorCpus);
+    Spread r = spread(readers), f = spread(floors), q = spread(ratios), rc = spread(readerCpus), fc = spread(floorCpus),
+           s1 = spread(singles), q1 = spread(singleRatios);
     std::printf("table: %llu bytes; files %llu, folders %llu, bytes %llu, records skipped %llu\n",
                 (unsigned long long)tableBytes, (unsigned long long)counts.files, (unsigned long long)counts.folders,
                 (unsigned long long)total, (unsigned long long)counts.skipped);
     std::printf("reader: median %.3f s (%.3f to %.3f); cpu median %.3f s\n", r.median, r.min, r.max, rc.median);
+    std::printf("reader, one thread: median %.3f s (%.3f to %.3f); ratio to the floor %.2f\n", s1.median, s1.min,
+                s1.max, q1.median);
     std::printf("floor:  median %.3f s (%.3f to %.3f); cpu median %.3f s\n", f.median, f.min, f.max, fc.median);
     std::printf("ratio reader/floor: median %.2f (%.2f to %.2f) over %d runs\n", q.median, q.min, q.max, runs);
     std::printf("tree: %llu bytes per folder; peak memory %ld KiB; build %s; load at end: %s\n",

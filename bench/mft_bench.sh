@@ -2,7 +2,9 @@
 # MFT benchmark: makes once, under build/, an NTFS image of about 1,000,000
 # files (through ntfs-3g: about four minutes), then prints the reader's time
 # on the image beside the floor (only reading the MFT's bytes) over several
-# runs (QUORVEX_BENCH_RUNS, default 5) with the machine's load, the tree's
+# runs (QUORVEX_BENCH_RUNS, default 5) with the machine's load, with the page
+# cache warm and then with the image dropped from it before each timing, the
+# reader's time with one thread, the tree's
 # bytes per folder (mft_bench), and the walk's time over the same image
 # mounted through ntfs-3g, checking that reader and walk give the same
 # figures and tree. Prints figures only; needs root for the FUSE mount.
@@ -46,6 +48,9 @@ runs=${QUORVEX_BENCH_RUNS:-5}
 echo "load before: $(uptime)"
 echo "reader and floor, $runs runs (warm cache after the first):"
 "$bench" "$image" "$runs" | tee "$work/bench.txt"
+echo
+echo "the same with the image dropped from the page cache before each timing:"
+QUORVEX_BENCH_COLD=1 "$bench" "$image" "$runs" | tee "$work/bench-cold.txt"
 
 # The walk is slow through FUSE: one run, for information.
 mount_image "$image" ro,streams_interface=xattr
@@ -57,10 +62,13 @@ walk_s=$(seconds "$work/walk.json")
 echo "load after: $(uptime)"
 # The same comparison as the tests, at a million files.
 python3 tests/folders/ntfs/check_image.py igual "$scan" "$image" "$work/walk.json"
-median() { sed -n "s/^$1: *median \([0-9.]*\).*/\1/p" "$work/bench.txt"; }
+# median FIGURE [FILE]: the median printed for a figure.
+median() { sed -n "s/^$1: *median \([0-9.]*\).*/\1/p" "${2:-$work/bench.txt}"; }
 echo
 echo "summary (medians of $runs runs; see above for the spread):"
 echo "  reader                   $(median reader) s"
+echo "  reader, one thread       $(median 'reader, one thread') s"
 echo "  floor (table bytes only) $(median floor) s"
-echo "  ratio reader/floor       $(sed -n 's/^ratio reader\/floor: median \([0-9.]*\).*/\1/p' "$work/bench.txt")"
+echo "  ratio reader/floor       $(median 'ratio reader\/floor')"
+echo "  cold: reader $(median reader "$work/bench-cold.txt") s, floor $(median floor "$work/bench-cold.txt") s, ratio $(median 'ratio reader\/floor' "$work/bench-cold.txt")"
 echo "  walk through ntfs-3g     $walk_s s (one run)"

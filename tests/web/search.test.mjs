@@ -179,13 +179,17 @@ test('on a large report the rows in view are highlighted at once and the others 
   });
   assert.equal(cols.blocks, 30);
   assert.deepEqual(cols.row, cols.head);
-  await p.evaluate(() => { document.getElementById('search').value = 'teste 2999 '; runSearch(); });
+  await p.evaluate(() => {
+    window.__shownBlocks = () => [...document.querySelectorAll('#sec-instalados .rows-block')]
+      .map((b, i) => [i, b.getBoundingClientRect().height > 0]).filter(([, shown]) => shown).map(([i]) => i).join();
+    document.getElementById('search').value = 'teste 2999 ';
+    runSearch();
+  });
   // Which blocks are in sight is decided at rendering updates, so a block laid
-  // out before the search may keep its height for a frame or two.
-  const shownBlocks = () => [...document.querySelectorAll('#sec-instalados .rows-block')]
-    .map((b, i) => [i, b.getBoundingClientRect().height > 0]).filter(([, shown]) => shown).map(([i]) => i).join();
-  await p.waitForFunction(`(${shownBlocks})() === '29'`).catch(() => {});
-  assert.equal(await p.evaluate(shownBlocks), '29');
+  // out before the search may keep its height for a frame or two. A predicate
+  // given as text would be compiled in the page, which its policy forbids.
+  await p.waitForFunction(() => window.__shownBlocks() === '29').catch(() => {});
+  assert.equal(await p.evaluate(() => window.__shownBlocks()), '29');
   assert.deepEqual(big.log.errors, []);
   await big.page.close();
 });
