@@ -83,8 +83,11 @@ def same_as_walk(code, answer, walk):
     diff = first_difference(tree, reference, "")
     if diff:
         fail("trees differ at " + diff)
-    print("same as the walk: files %d, folders %d, bytes %d (records skipped: %s)"
-          % (tuple(answer[k] for k in COUNTS) + (answer.get("skippedRecords"),)))
+    line = "same as the walk: files %d, folders %d, bytes %d" % tuple(answer[k] for k in COUNTS)
+    # The program's report keeps no count of skipped records; ntfs-scan's does.
+    if "skippedRecords" in answer:
+        line += " (records skipped: %s)" % answer["skippedRecords"]
+    print(line)
 
 
 def safe_on_damage(code, answer, intact):
