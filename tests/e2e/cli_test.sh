@@ -86,11 +86,8 @@ no-wmi | no-pdh)
     # gets its report; the collectors that needed them say why.
     dll=wbemprox want=yes
     [ "$case" = no-pdh ] && dll=pdh want=
-    code=0
-    QUORVEX_WINE_DISABLE=$dll "$runner" "$exe" -sem-pastas -no-open -o r.html -json r.json \
-        >.out.raw 2>.err.raw </dev/null || code=$?
-    tr -d '\r' <.out.raw >.out
-    tr -d '\r' <.err.raw >.err
+    export QUORVEX_WINE_DISABLE=$dll
+    run -sem-pastas -no-open -o r.html -json r.json
     expect_code 0
     [ -s r.html ] || fail "no HTML report"
     python3 - r.json "$want" <<'PY' || fail "diagnostics"
@@ -99,6 +96,21 @@ r = json.load(open(sys.argv[1], encoding="utf-8"))
 errors = [d for d in r["diagnostics"] if d.get("error")]
 if sys.argv[2]:
     assert len(errors) >= 5, errors
+PY
+    ;;
+no-iphlpapi)
+    # The network functions are looked up from the system folder, not
+    # imported: without the DLL the program still starts, and only the
+    # network collector says what it missed.
+    export QUORVEX_WINE_DISABLE=iphlpapi
+    run -sem-pastas -no-open -o r.html -json r.json
+    expect_code 0
+    [ -s r.html ] || fail "no HTML report"
+    python3 - r.json <<'PY' || fail "diagnostics"
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+net = [d for d in r["diagnostics"] if d.get("collector") == "rede"]
+assert net and "GetAdaptersAddresses" in net[0].get("error", ""), net
 PY
     ;;
 *)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """What a user's Windows sees in quorvex.exe without running it: a static
-program (no MinGW runtime DLLs to ship beside it) carrying its icon,
+program (no MinGW runtime DLLs to ship beside it) that imports only DLLs
+Windows never takes from the program's folder, carrying its icon,
 manifest and Portuguese version block. With --stripped, the program also
 carries no symbols or debug sections and names its debug file, which lies
 beside it and holds them.
@@ -22,6 +23,14 @@ WANT_RESOURCES = {
     0x18: ("manifest", 1),
 }
 MINGW_DLLS = re.compile(r"^(libstdc\+\+|libgcc|libwinpthread)", re.I)
+# DLLs that Windows 7 to 11 take from the system folder whatever lies beside
+# the program (KnownDLLs, and ntdll, which is always loaded first). Any other
+# import is looked for in the program's own folder before, so that a DLL of
+# its name left in a Downloads folder would run inside the program: such
+# functions are looked up at run time from the system folder instead.
+KNOWN_DLLS = {"ntdll.dll", "kernel32.dll", "advapi32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll",
+              "shell32.dll", "ws2_32.dll", "user32.dll", "gdi32.dll", "shlwapi.dll", "rpcrt4.dll",
+              "sechost.dll", "psapi.dll", "setupapi.dll", "imm32.dll", "comdlg32.dll"}
 UTF16_TEXTS = (
     "041604B0",
     "quorvex - inventário de hardware",
@@ -49,6 +58,8 @@ def main():
     if not dlls:
         faults.append("no imported DLLs found in the objdump listing")
     faults += [f"imports the MinGW runtime DLL {d}" for d in dlls if MINGW_DLLS.match(d)]
+    faults += [f"imports {d}, which Windows looks for beside the program first" for d in dlls
+               if not MINGW_DLLS.match(d) and d.lower() not in KNOWN_DLLS]
 
     # Top level of the resource tree: "NNN   Entry: ID: 0x000003, ..." then
     # its name table "NNN    Name Table: ..., IDs: 9".

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/text.h"
+#include "platform/windows/procedure.h"
 #include "platform/windows/win_error.h"
 
 namespace qv::win {
@@ -56,6 +57,23 @@ std::string ownerSid(HANDLE process) {
     return sid;
 }
 
+// version.dll is not one of the DLLs Windows always takes from its own
+// folder: imported, a file of that name beside the program would be loaded
+// in its place. Looked up once, from the system folder.
+struct VersionCalls {
+    using Size = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+    using Info = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+    using Query = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+    Size size = lookupProcedure<Size>(L"version.dll", "GetFileVersionInfoSizeW");
+    Info info = lookupProcedure<Info>(L"version.dll", "GetFileVersionInfoW");
+    Query query = lookupProcedure<Query>(L"version.dll", "VerQueryValueW");
+};
+
+const VersionCalls& versionCalls() {
+    static const VersionCalls calls;
+    return calls;
+}
+
 }  // namespace
 
 ProcessTableQuery processTableQuery() { return &queryTable; }
@@ -83,20 +101,22 @@ Result<std::string> WindowsProcessDetails::lookupAccount(const std::string& sid)
 }
 
 std::string WindowsProcessDetails::versionString(const std::string& path, std::string_view name) {
+    const VersionCalls& v = versionCalls();
+    if (!v.size || !v.info || !v.query) return "";
     const std::wstring file = widen(path);
     DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+    DWORD size = v.size(file.c_str(), &ignored);
     if (size == 0) return "";
     std::vector<BYTE> block(size);
-    if (!GetFileVersionInfoW(file.c_str(), 0, size, block.data())) return "";
+    if (!v.info(file.c_str(), 0, size, block.data())) return "";
     void* data = nullptr;
     UINT len = 0;
     const std::uint16_t* translation = nullptr;
-    if (VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &data, &len) && len >= 4)
+    if (v.query(block.data(), L"\\VarFileInfo\\Translation", &data, &len) && len >= 4)
         translation = static_cast<const std::uint16_t*>(data);
     for (const std::string& key : versionKeys(translation)) {
         std::wstring sub = widen("\\StringFileInfo\\" + key + "\\" + std::string(name));
-        if (!VerQueryValueW(block.data(), sub.c_str(), &data, &len) || len <= 1) continue;
+        if (!v.query(block.data(), sub.c_str(), &data, &len) || len <= 1) continue;
         std::wstring_view text(static_cast<const wchar_t*>(data), len);
         while (!text.empty() && text.back() == L'\0') text.remove_suffix(1);
         std::string value = trimSpace(narrow(text));

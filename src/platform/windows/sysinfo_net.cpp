@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "base/text.h"
+#include "platform/windows/procedure.h"
 #include "platform/windows/sysinfo.h"
 #include "platform/windows/win_error.h"
 #include "platform/windows_facts.h"
@@ -41,12 +42,19 @@ std::vector<std::string> flagWords(const IP_ADAPTER_ADDRESSES& a) {
 }  // namespace
 
 Result<std::vector<NetInterfaceFacts>> WindowsSysInfo::netInterfaces(const Context&) {
+    // Looked up rather than imported: iphlpapi.dll is not one of the DLLs
+    // Windows always takes from its own folder, so an import would load a
+    // file of that name lying beside the program (a Downloads folder).
+    using GetAdapters = ULONG(WINAPI*)(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES, PULONG);
+    Error lookup;
+    static const GetAdapters getAdapters = lookupProcedure<GetAdapters>(L"iphlpapi.dll", "GetAdaptersAddresses", &lookup);
+    if (!getAdapters) return lookup ? lookup : Error("procurar GetAdaptersAddresses: iphlpapi.dll indisponível");
     ULONG size = 16 * 1024;
     std::vector<BYTE> buf;
     ULONG status = ERROR_BUFFER_OVERFLOW;
     for (int attempt = 0; attempt < 4 && status == ERROR_BUFFER_OVERFLOW; ++attempt) {
         buf.resize(size);
-        status = GetAdaptersAddresses(AF_UNSPEC, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+        status = getAdapters(AF_UNSPEC, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
                                       nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buf.data()), &size);
     }
     if (status == ERROR_NO_DATA) return std::vector<NetInterfaceFacts>{};
