@@ -120,6 +120,23 @@ test('camera and microphone run on the fake devices, and closing stops their tra
   assert.match(await page.getAttribute('.test-overlay audio', 'src'), /^blob:/);
   await page.keyboard.press('Escape');
   assert.equal(await overlayCount(page), 0);
+
+  // Closed in the very moment the recording reaches the player: the player
+  // lets go of it before it is freed, or the browser refuses the player's
+  // late fetch of a freed recording (an error in the console).
+  await start(page, 'microfone');
+  await page.waitForFunction(() => !document.querySelector('.test-overlay button:not(.test-close)').disabled);
+  await page.evaluate(() => {
+    const seen = new MutationObserver(() => { seen.disconnect(); document.querySelector('.test-close').click(); });
+    seen.observe(document.querySelector('.test-overlay audio'), { attributes: true, attributeFilter: ['src'] });
+  });
+  await withPausedClock(page, async () => {
+    await rec.click();
+    await page.clock.runFor(3000);
+    await page.waitForSelector('.test-overlay', { state: 'detached' });
+  });
+  // Whatever the player would still fetch comes within a few frames.
+  await page.evaluate(() => new Promise(done => setTimeout(done, 300)));
   assert.deepEqual(log.errors, []);
   await page.close();
 });

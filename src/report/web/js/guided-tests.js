@@ -214,16 +214,23 @@ function testMicrophone(box) {
     }
     if (!window.MediaRecorder) return;
     let url = '';
-    onClose(() => { if (url) URL.revokeObjectURL(url); });
+    // The player lets go of the recording before it is freed: a player still
+    // fetching a freed recording is refused by the browser.
+    const release = old => {
+      if (player.getAttribute('src') === old) { player.pause(); player.removeAttribute('src'); player.load(); }
+      if (old) URL.revokeObjectURL(old);
+    };
+    onClose(() => release(url));
     rec.disabled = false;
     rec.addEventListener('click', () => {
       const recorder = new MediaRecorder(stream);
       const chunks = [];
       recorder.ondataavailable = ev => { if (ev.data && ev.data.size) chunks.push(ev.data); };
       recorder.onstop = () => {
-        if (url) URL.revokeObjectURL(url);
+        const old = url;
         url = URL.createObjectURL(new Blob(chunks, { type: recorder.mimeType || 'audio/webm' }));
         player.src = url;
+        release(old);
         player.hidden = false;
         const p = player.play();
         if (p && p.catch) p.catch(() => {});
