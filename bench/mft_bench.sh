@@ -4,10 +4,9 @@
 # on the image beside the floor (only reading the MFT's bytes) over several
 # runs (QUORVEX_BENCH_RUNS, default 5) with the machine's load, with the page
 # cache warm and then with the image dropped from it before each timing, the
-# reader's time with one thread, the tree's
-# bytes per folder (mft_bench), and the walk's time over the same image
-# mounted through ntfs-3g, checking that reader and walk give the same
-# figures and tree. Prints figures only; needs root for the FUSE mount.
+# reader's time with one thread, the tree's bytes per folder (mft_bench), and
+# the walk's time over the same image mounted through ntfs-3g, checking that
+# reader and walk give the same figures and tree. Prints figures only; needs root for the FUSE mount.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 cd "$QUORVEX_ROOT"

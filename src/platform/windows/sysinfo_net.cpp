@@ -46,16 +46,16 @@ Result<std::vector<NetInterfaceFacts>> WindowsSysInfo::netInterfaces(const Conte
     // Windows always takes from its own folder, so an import would load a
     // file of that name lying beside the program (a Downloads folder).
     using GetAdapters = ULONG(WINAPI*)(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES, PULONG);
-    Error lookup;
-    static const GetAdapters getAdapters = lookupProcedure<GetAdapters>(L"iphlpapi.dll", "GetAdaptersAddresses", &lookup);
-    if (!getAdapters) return lookup ? lookup : Error("procurar GetAdaptersAddresses: iphlpapi.dll indisponível");
+    Error missing;
+    auto getAdapters = lookupProcedure<GetAdapters>(L"iphlpapi.dll", "GetAdaptersAddresses", &missing);
+    if (!getAdapters) return missing;
     ULONG size = 16 * 1024;
     std::vector<BYTE> buf;
     ULONG status = ERROR_BUFFER_OVERFLOW;
     for (int attempt = 0; attempt < 4 && status == ERROR_BUFFER_OVERFLOW; ++attempt) {
         buf.resize(size);
         status = getAdapters(AF_UNSPEC, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
-                                      nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buf.data()), &size);
+                             nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buf.data()), &size);
     }
     if (status == ERROR_NO_DATA) return std::vector<NetInterfaceFacts>{};
     if (status != NO_ERROR) return Error("GetAdaptersAddresses: " + systemErrorText(status));
